@@ -1,0 +1,56 @@
+// What the desktop program needs of the supply link: the methods it calls, in
+// plain C++ form. TSupplyLinkX (SupplyLinkProj_TLB.h) implements it on top of
+// the loaded library; tests put a fake in its place. Failures throw
+// SupplyLinkError with the control's text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace ln {
+
+class SupplyLinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ISupplyLinkHost {
+public:
+    virtual ~ISupplyLinkHost() = default;
+
+    virtual void SetCommPort(std::int32_t value) = 0;
+    virtual void SetCommBaudRate(std::int32_t value) = 0;
+    virtual void SetCommStart() = 0;
+    virtual void SetCommStop() = 0;
+    virtual void SetPowerCtrlMode(std::int32_t index, std::int32_t value) = 0;
+    virtual void SetPowerCurrentPreset(std::int32_t index, double value) = 0;
+    virtual void SetPowerOutputState(std::int32_t index, std::int32_t value) = 0;
+    virtual void SetPowerReadType(std::int32_t index) = 0;
+    virtual void SetPowerVoltageMax(std::int32_t index, double value) = 0;
+    virtual void SetPowerVoltagePreset(std::int32_t index, double value) = 0;
+    virtual void SetPowerAddress(std::int32_t value) = 0;
+    // OutModel is not written: it keeps what the caller passed in.
+    virtual void GetPowerDatas(double& current, double& currentPreset, double& voltage,
+                               double& voltagePreset, double& voltageMax, std::int32_t& outState,
+                               std::int32_t& outModel, std::int32_t& ctrlModel,
+                               std::int32_t& highTemp, std::int32_t& localKey,
+                               std::int32_t& regModel) = 0;
+    virtual void SetPowerLocalKey(std::int32_t index, std::int32_t state) = 0;
+    virtual void SetPowerStepCount(std::int32_t count) = 0;
+    virtual void SetPowerRunSteps(std::int32_t index) = 0;
+    virtual void SetPowerReadOutputData() = 0;
+    virtual std::int32_t GetPowerNewDataFlag() = 0;
+    virtual std::int32_t GetPowerCtrlResult() = 0;
+    // Byte strings: the supply's single-byte texts, one byte per character.
+    virtual std::string GetPowerModel() = 0;
+    virtual std::string GetPowerVersion() = 0;
+    virtual std::string GetPowerBarCode() = 0;
+    virtual void SetPowerIsSingle(std::int32_t value) = 0;
+
+    // The host's OnReceiveData handler; called synchronously from the event loop.
+    std::function<void()> OnReceiveData;
+};
+
+} // namespace ln

@@ -1,0 +1,97 @@
+// TSupplyLinkX: the link control. It owns the serial port, keeps the state the
+// supply last reported, builds command frames (sent at once or kept in a numbered
+// list), watches for missing replies, searches the ports for the supply and
+// reports every reply and every time-out to its host.
+//
+// Everything runs on the thread that created the object. The serial layer's
+// reader and writer threads hand their work over through a queue that the host's
+// event loop drains: the host watches EventFd() and calls Dispatch() when it is
+// readable. Methods that fail throw LinkError carrying the text for the user.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace supplylink {
+
+class LinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Values filled by GetPowerDatas; OutModel is left as the caller had it.
+struct PowerDatas {
+    double Current = 0, CurrentPreset = 0, Voltage = 0, VoltagePreset = 0, VoltageMax = 0;
+    std::int32_t OutState = 0, OutModel = 0, CtrlModel = 0, HighTemp = 0, LocalKey = 0,
+                 RegModel = 0;
+};
+
+class TSupplyLinkX {
+public:
+    TSupplyLinkX();
+    ~TSupplyLinkX();
+    TSupplyLinkX(const TSupplyLinkX&) = delete;
+    TSupplyLinkX& operator=(const TSupplyLinkX&) = delete;
+
+    // --- link methods -------------------------------------------------------
+    void SetCommPort(std::int32_t value);
+    void SetCommBaudRate(std::int32_t value);
+    void SetCommStart();
+    void SetCommStop();
+    void SetCommParity(std::int32_t value);
+    void SetPowerAddress(std::int32_t value);
+    void SetPowerIsSingle(std::int32_t value);
+
+    // --- prepare-and-store methods (nothing is sent) -------------------------
+    void SetPowerCtrlMode(std::int32_t index, std::int32_t value);
+    void SetPowerCurrentPreset(std::int32_t index, double value);
+    void SetPowerOutputState(std::int32_t index, std::int32_t value);
+    void SetPowerReadType(std::int32_t index);
+    void SetPowerVoltageMax(std::int32_t index, double value);
+    void SetPowerVoltagePreset(std::int32_t index, double value);
+    void SetPowerReadData(std::int32_t index);
+    void SetPowerLocalKey(std::int32_t index, std::int32_t state);
+    void SetPowerStepCount(std::int32_t count); // negative: LinkError, list unchanged
+    void SetPowerRunSteps(std::int32_t index);
+    void SetPowerReadOutputData();
+
+    // --- state ----------------------------------------------------------------
+    void GetPowerDatas(PowerDatas& datas) const;
+    double GetPowerCurrent() const;
+    double GetPowerCurrentPreset() const;
+    double GetPowerVoltage() const;
+    double GetPowerVoltagePreset() const;
+    double GetPowerVoltageMax() const;
+    std::int32_t GetPowerNewDataFlag() const;
+    std::int32_t GetPowerOutputState() const;
+    std::int32_t GetPowerLocalKey() const;
+    std::int32_t GetPowerCtrlMode() const;
+    std::int32_t GetPowerCtrlResult() const;
+    std::string GetPowerModel() const;   // byte string, may hold NULs
+    std::string GetPowerVersion() const;
+    std::string GetPowerBarCode() const; // always empty
+    std::int32_t GetPowerAddress() const;
+
+    // --- face -------------------------------------------------------------------
+    bool TransmitLampLit() const; // iLedRectangle1, "T"
+    bool ReceiveLampLit() const;  // iLedRectangle2, "R"
+    std::string Caption() const;  // StaticText1: "4300", or the last line-error flags
+
+    // --- host integration ---------------------------------------------------------
+    // OnReceiveData; raised synchronously from Dispatch().
+    void SetReportHandler(std::function<void()> handler);
+    // Modal messages ("No device was found!", open failures during a search).
+    // Without a hook they go to standard error.
+    void SetMessageHook(std::function<void(const std::string&)> hook);
+    int EventFd() const;
+    void Dispatch();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace supplylink
