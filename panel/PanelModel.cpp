@@ -1,0 +1,345 @@
+#include "panel/PanelModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ln {
+
+namespace {
+
+constexpr std::uint8_t kLinkLostAfterTicks = 10;
+
+constexpr std::int32_t kReplyCommandResult = 0x12;
+constexpr std::int32_t kReplyStatus = 0x26;
+constexpr std::int32_t kReplyModel = 0x31;
+
+constexpr std::int32_t kResultCorrect = 0x80;
+constexpr std::int32_t kResultCheckError = 0x90;
+constexpr std::int32_t kResultParam = 0xA0;
+constexpr std::int32_t kResultCommand = 0xB0;
+constexpr std::int32_t kResultInefficacy = 0xC0;
+
+constexpr std::int32_t kRegulationCV = 4;
+constexpr std::int32_t kRegulationCC = 8;
+constexpr std::int32_t kRegulationUnreg = 12;
+
+double ClampToRange(double value, double maximum) {
+    // A NaN from anywhere must not leave the knob outside its range.
+    if (!(value >= 0))
+        return 0;
+    return std::min(value, maximum);
+}
+
+} // namespace
+
+PanelModel::PanelModel(IPanelView& view, const IClock& clock) : view_(view), clock_(clock) {
+    SetEnglishMessageTexts(Messages);
+    status_[0] = " Model:";
+    status_[2] = "  COMM:";
+}
+
+void PanelModel::SetPowerTypes(std::vector<TPowerType> table) {
+    PowerTypes = std::move(table);
+    if (!PowerTypes.empty())
+        VoltageLimit = PowerTypes.back().MaxVoltage;
+}
+
+void PanelModel::SetKnobSteps(KnobId id, const KnobSteps& steps) {
+    knobs_[Index(id)].Steps = steps;
+    Changed();
+}
+
+void PanelModel::SetKnobMaximum(KnobId id, double maximum) {
+    MoveKnobMaximum(id, maximum);
+    Changed();
+}
+
+void PanelModel::SetKnobPosition(KnobId id, double position) {
+    MoveKnobPosition(id, position);
+    Changed();
+}
+
+void PanelModel::MoveKnobMaximum(KnobId id, double maximum) {
+    KnobState& knob = knobs_[Index(id)];
+    knob.Maximum = maximum >= 0 ? maximum : 0;
+    const double clamped = ClampToRange(knob.Position, knob.Maximum);
+    if (clamped != knob.Position) {
+        knob.Position = clamped;
+        ApplyKnobChange(id);
+    }
+}
+
+void PanelModel::MoveKnobPosition(KnobId id, double position) {
+    KnobState& knob = knobs_[Index(id)];
+    const double clamped = ClampToRange(position, knob.Maximum);
+    if (clamped != knob.Position) {
+        knob.Position = clamped;
+        ApplyKnobChange(id);
+    }
+}
+
+void PanelModel::SetLamp(LampId id, bool on) {
+    lamps_[Index(id)] = on;
+    Changed();
+}
+
+void PanelModel::SetStatusText(int panel, const std::string& text) {
+    status_.at(panel) = text;
+    Changed();
+}
+
+// A moved knob makes the batch prepared last go out again from its first step,
+// which is how a set-point the user is still turning catches up with the supply.
+void PanelModel::ApplyKnobChange(KnobId id) {
+    PollStatus = false;
+    DoneSteps = 0;
+    const double position = knobs_[Index(id)].Position;
+    if (id == KnobId::Voltage)
+        displays_.PresetV = position;
+    else
+        displays_.PresetA = position;
+}
+
+void PanelModel::StartBatch(std::int32_t steps) {
+    PollStatus = false;
+    DoneSteps = 0;
+    PendingSteps = steps;
+    if (link_ != nullptr)
+        link_->SetPowerStepCount(steps);
+}
+
+void PanelModel::TimerReadDataTimer() {
+    try {
+        ++SilentTicks;
+        if (SilentTicks > kLinkLostAfterTicks) {
+            // Silent too long: ask the supply who it is before anything else.
+            SilentTicks = 0;
+            PendingSteps = 1;
+            DoneSteps = 0;
+            if (link_ != nullptr) {
+                link_->SetPowerStepCount(1);
+                link_->SetPowerReadType(0);
+            }
+            lamps_[Index(LampId::RX)] = false;
+            status_[2] = Messages.CommWaiting;
+        }
+        if (link_ != nullptr) {
+            if (PollStatus) {
+                link_->SetPowerReadOutputData();
+                lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];
+            } else if (DoneSteps < PendingSteps) {
+                link_->SetPowerRunSteps(DoneSteps);
+            }
+        }
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+    status_[3] = FormatClockText(clock_.LocalNow());
+    Changed();
+}
+
+void PanelModel::LinkReceiveData() {
+    if (link_ == nullptr)
+        return;
+    try {
+        const std::int32_t code = link_->GetPowerNewDataFlag();
+        if (code > 0) {
+            view_.ShowSequenceButtons(true);
+            SilentTicks = 0;
+            lastLinkError_.clear();
+            lamps_[Index(LampId::RX)] = !lamps_[Index(LampId::RX)];
+            status_[2] = Messages.CommSuccessful;
+            if (code == kReplyCommandResult) {
+                ShowCommandResult();
+            } else if (code == kReplyStatus) {
+                ShowStatus();
+            } else if (code == kReplyModel) {
+                ApplyModel();
+                ++DoneSteps;
+            }
+        } else {
+            lamps_[Index(LampId::RX)] = false;
+            status_[2] = Messages.CommWaiting;
+            view_.ShowSequenceButtons(false);
+        }
+        if (DoneSteps >= PendingSteps) {
+            PollStatus = true;
+            DoneSteps = 0;
+            view_.BatchCompleted();
+        }
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+    Changed();
+}
+
+void PanelModel::ShowCommandResult() {
+    const std::int32_t result = link_->GetPowerCtrlResult() & 0xFF;
+    std::string text;
+    switch (result) {
+    case kResultCorrect:
+        text = Messages.OperationCorrect;
+        break;
+    case kResultCheckError:
+        text = Messages.CheckError;
+        break;
+    case kResultParam:
+        text = Messages.ErrorParam;
+        break;
+    case kResultCommand:
+        text = Messages.ErrorCommand;
+        break;
+    case kResultInefficacy:
+        text = Messages.ErrorInefficacyCommand;
+        break;
+    default:
+        break;
+    }
+    status_[1] = text;
+    // A refused command is answered all the same; only a garbled frame (0x90)
+    // or an unknown result is worth sending again.
+    if (result == kResultCorrect || result == kResultParam || result == kResultCommand ||
+        result == kResultInefficacy)
+        ++DoneSteps;
+}
+
+void PanelModel::ShowStatus() {
+    // During a batch the supply's status would move the knobs under the user's hand.
+    if (!PollStatus)
+        return;
+    double current = 0, currentPreset = 0, voltage = 0, voltagePreset = 0, voltageMax = 0;
+    std::int32_t outState = 0, outModel = 0, ctrlModel = 0, highTemp = 0, localKey = 0,
+                 regModel = 0;
+    link_->GetPowerDatas(current, currentPreset, voltage, voltagePreset, voltageMax, outState,
+                         outModel, ctrlModel, highTemp, localKey, regModel);
+    VoltageLimit = voltageMax;
+
+    MoveKnobMaximum(KnobId::Voltage, VoltageLimit);
+    view_.VoltageLimitShown(VoltageLimit);
+
+    displays_.Voltage = voltage;
+    MoveKnobPosition(KnobId::Voltage, voltagePreset);
+    displays_.PresetV = voltagePreset;
+
+    displays_.Current = current;
+    MoveKnobPosition(KnobId::Current, currentPreset);
+    displays_.PresetA = currentPreset;
+
+    switches_[Index(SwitchId::Ctrl)] = ctrlModel == 1;
+    switches_[Index(SwitchId::Run)] = (outState & 0xFF) != 0;
+    lamps_[Index(LampId::OT)] = highTemp != 0;
+    switches_[Index(SwitchId::Local)] = localKey != 0;
+
+    view_.ReadingShown(voltage, current);
+
+    lamps_[Index(LampId::CV)] = regModel == kRegulationCV;
+    lamps_[Index(LampId::CC)] = regModel == kRegulationCC;
+    lamps_[Index(LampId::Unreg)] = regModel == kRegulationUnreg;
+}
+
+void PanelModel::ApplyModel() {
+    ModelName = link_->GetPowerModel();
+    // Read for the supply's sake of completeness; the panel shows neither.
+    link_->GetPowerBarCode();
+    link_->GetPowerVersion();
+
+    const TPowerType* type = FindPowerType(PowerTypes, ModelName);
+    if (type == nullptr) {
+        status_[0] = Messages.PowerModelError;
+        return;
+    }
+    const TPowerType entry = *type;
+    DisplayDecimals = entry.Decimals;
+    VoltageLimit = entry.MaxVoltage;
+    MoveKnobMaximum(KnobId::Voltage, entry.MaxVoltage + 1.0);
+    CurrentLimit = entry.MaxCurrent;
+    MoveKnobMaximum(KnobId::Current, entry.MaxCurrent + 0.1);
+    view_.ModelRecognised(entry);
+    status_[0] = Messages.ModelPrefix + ModelName + " DC Power Supply";
+}
+
+void PanelModel::KnobPositionChange(KnobId id, double position) {
+    KnobState& knob = knobs_[Index(id)];
+    knob.Position = ClampToRange(position, knob.Maximum);
+    ApplyKnobChange(id);
+    Changed();
+}
+
+void PanelModel::KnobPositionChangeFinished(KnobId id) {
+    if (!PcControlGuard())
+        return;
+    const double position = knobs_[Index(id)].Position;
+    try {
+        StartBatch(2);
+        if (link_ == nullptr)
+            return;
+        for (std::int32_t step = 0; step < 2; ++step) {
+            if (id == KnobId::Voltage)
+                link_->SetPowerVoltagePreset(step, position);
+            else
+                link_->SetPowerCurrentPreset(step, position);
+        }
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+}
+
+bool PanelModel::PcControlGuard() {
+    if (switches_[Index(SwitchId::Ctrl)])
+        return true;
+    view_.ShowMessage(Messages.NotPcControl);
+    return false;
+}
+
+void PanelModel::iSwitchToggleCtrlMouseUp(bool on) {
+    switches_[Index(SwitchId::Ctrl)] = on;
+    try {
+        StartBatch(1);
+        if (link_ != nullptr)
+            link_->SetPowerCtrlMode(0, on ? 1 : 0);
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+    Changed();
+}
+
+void PanelModel::iSwitchToggleRunMouseUp(bool on) {
+    switches_[Index(SwitchId::Run)] = on;
+    // From the first use of the output switch on, messages stay English.
+    SetEnglishMessageTexts(Messages);
+    Changed();
+    if (!PcControlGuard())
+        return;
+    try {
+        StartBatch(1);
+        if (link_ != nullptr)
+            link_->SetPowerOutputState(0, on ? 1 : 0);
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+}
+
+void PanelModel::iSwitchToggleLocalMouseUp(bool on) {
+    switches_[Index(SwitchId::Local)] = on;
+    Changed();
+    if (!PcControlGuard())
+        return;
+    try {
+        StartBatch(1);
+        if (link_ != nullptr)
+            link_->SetPowerLocalKey(0, on ? 1 : 0);
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+}
+
+// The poll loop would repeat a failing call five times a second; the user sees
+// each distinct failure once, and again only after the link has recovered.
+void PanelModel::ReportLinkError(const std::string& text) {
+    if (text == lastLinkError_)
+        return;
+    lastLinkError_ = text;
+    view_.ShowMessage(text);
+}
+
+} // namespace ln

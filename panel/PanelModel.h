@@ -1,0 +1,144 @@
+// The front panel's logic without any widget: the 200 ms polling loop and its
+// command batches, the display of status, model and command-result replies, the
+// link-lost rule, the status bar texts, and what the knobs and switches send.
+// The main window owns one, forwards timer ticks, link events and user actions
+// to it, and copies its state onto the widgets when told that it changed.
+#pragma once
+
+#include "common/SupplyLinkHost.h"
+#include "language/MessageTexts.h"
+#include "panel/ClockText.h"
+#include "panel/ConfigFile.h"
+#include "panel/PowerTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ln {
+
+enum class KnobId { Voltage = 0, Current = 1 };
+enum class SwitchId { Ctrl = 0, Run = 1, Local = 2 };
+enum class LampId { CV = 0, CC, Unreg, OT, RX, TX };
+constexpr int kLampCount = 6;
+constexpr int kStatusPanelCount = 4;
+
+struct KnobState {
+    double Position = 0;
+    double Maximum = 0;
+    KnobSteps Steps;
+};
+
+struct PanelDisplays {
+    double PresetV = 0; // iSevenSegmentAnalogPresetV
+    double Voltage = 0; // iSevenSegmentAnalogVoltage
+    double PresetA = 0; // iSevenSegmentAnalogPresetA
+    double Current = 0; // iSevenSegmentAnalogCurrent
+};
+
+// What the model asks of the window (and, through it, of the other parts of
+// the program). Only PanelChanged and ShowMessage are the window's own; the
+// rest are seams for charts, sequences and the hot-key editor.
+class IPanelView {
+public:
+    virtual ~IPanelView() = default;
+    // Knobs, displays, switches, lamps or status texts changed.
+    virtual void PanelChanged() = 0;
+    // A modal message; must not return before the user has seen it.
+    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowSequenceButtons(bool visible) { (void)visible; }
+    // Every step of the current batch is answered and polling resumes.
+    virtual void BatchCompleted() {}
+    // A status reply was shown: the charts append these readings.
+    virtual void ReadingShown(double voltage, double current) {
+        (void)voltage;
+        (void)current;
+    }
+    // The supply's model was found in the table; limits are already set.
+    virtual void ModelRecognised(const TPowerType& type) { (void)type; }
+    // The voltage limit changed through a status reply (hot-key editor range).
+    virtual void VoltageLimitShown(double limit) { (void)limit; }
+};
+
+class PanelModel {
+public:
+    PanelModel(IPanelView& view, const IClock& clock);
+
+    // The link is optional: without one (start-up stopped early) the panel shows
+    // but sends nothing.
+    void SetLink(ISupplyLinkHost* link) { link_ = link; }
+    ISupplyLinkHost* Link() const { return link_; }
+
+    // --- main window state --------------------------------------------------------
+    bool PollStatus = false;
+    std::int32_t PendingSteps = 0;
+    std::int32_t DoneSteps = 0;
+    std::uint8_t SilentTicks = 0;
+    double VoltageLimit = 0;
+    double CurrentLimit = 0;
+    std::string ModelName;
+    std::uint8_t DisplayDecimals = 0;
+    std::vector<TPowerType> PowerTypes;
+    TMessageTexts Messages;
+
+    // Installs the model table; the voltage limit becomes the last entry's maximum.
+    void SetPowerTypes(std::vector<TPowerType> table);
+
+    // --- widgets' values ---------------------------------------------------------------
+    const KnobState& Knob(KnobId id) const { return knobs_[Index(id)]; }
+    bool SwitchOn(SwitchId id) const { return switches_[Index(id)]; }
+    bool LampOn(LampId id) const { return lamps_[Index(id)]; }
+    const PanelDisplays& Displays() const { return displays_; }
+    const std::string& StatusText(int panel) const { return status_.at(panel); }
+
+    void SetKnobSteps(KnobId id, const KnobSteps& steps);
+    // Program-made changes; a position that moves counts as a knob change.
+    void SetKnobMaximum(KnobId id, double maximum);
+    void SetKnobPosition(KnobId id, double position);
+    void SetLamp(LampId id, bool on);
+    void SetStatusText(int panel, const std::string& text);
+
+    // --- command batches --------------------------------------------------------------
+    // Leaves polling and sizes the link's prepared list; the caller then prepares
+    // steps 0 to steps-1 through Link(). The ticks send them.
+    void StartBatch(std::int32_t steps);
+
+    // --- polling loop ----------------------------------------------------------------
+    void TimerReadDataTimer();
+    void LinkReceiveData();
+    void ShowStatus();
+    void ShowCommandResult();
+    void ApplyModel();
+
+    // --- user actions ----------------------------------------------------------------
+    // The knob widget moved (user or program); position is the widget's value.
+    void KnobPositionChange(KnobId id, double position);
+    void KnobPositionChangeFinished(KnobId id);
+    // A switch was released; on is its state after any flip.
+    void iSwitchToggleCtrlMouseUp(bool on);
+    void iSwitchToggleRunMouseUp(bool on);
+    void iSwitchToggleLocalMouseUp(bool on);
+    // True under PC control; otherwise tells the user and returns false.
+    bool PcControlGuard();
+
+private:
+    template <typename E> static std::size_t Index(E e) { return static_cast<std::size_t>(e); }
+    void MoveKnobMaximum(KnobId id, double maximum);
+    void MoveKnobPosition(KnobId id, double position);
+    void ApplyKnobChange(KnobId id);
+    void ReportLinkError(const std::string& text);
+    void Changed() { view_.PanelChanged(); }
+
+    IPanelView& view_;
+    const IClock& clock_;
+    ISupplyLinkHost* link_ = nullptr;
+    std::array<KnobState, 2> knobs_{};
+    std::array<bool, 3> switches_{};
+    std::array<bool, kLampCount> lamps_{};
+    PanelDisplays displays_;
+    std::array<std::string, kStatusPanelCount> status_;
+    std::string lastLinkError_;
+};
+
+} // namespace ln
