@@ -9,11 +9,15 @@
 // readable. Methods that fail throw LinkError carrying the text for the user.
 #pragma once
 
+#include "LinkEnvironment.h"
+#include "SupplyFrame.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace supplylink {
 
@@ -32,6 +36,8 @@ struct PowerDatas {
 class TSupplyLinkX {
 public:
     TSupplyLinkX();
+    // Replaces parts of the surroundings (clock, port mapping, line counters).
+    explicit TSupplyLinkX(LinkEnvironment environment);
     ~TSupplyLinkX();
     TSupplyLinkX(const TSupplyLinkX&) = delete;
     TSupplyLinkX& operator=(const TSupplyLinkX&) = delete;
@@ -70,7 +76,7 @@ public:
     std::int32_t GetPowerLocalKey() const;
     std::int32_t GetPowerCtrlMode() const;
     std::int32_t GetPowerCtrlResult() const;
-    std::string GetPowerModel() const;   // byte string, may hold NULs
+    std::string GetPowerModel() const; // byte string, may hold NULs
     std::string GetPowerVersion() const;
     std::string GetPowerBarCode() const; // always empty
     std::int32_t GetPowerAddress() const;
@@ -88,6 +94,17 @@ public:
     void SetMessageHook(std::function<void(const std::string&)> hook);
     int EventFd() const;
     void Dispatch();
+
+    // --- inspection (diagnostics and tests) ------------------------------------------
+    std::string CommPortName() const; // "COM2" until SetCommPort or a search names another
+    std::string CommDevice() const;   // the device the port name maps to, "" when none
+    int CommBaudRate() const;
+    int CommParity() const;
+    bool CommOpen() const;
+    bool PortFound() const;
+    bool Searching() const;     // TimerFindComm running
+    bool ReplyWatching() const; // TimerPower running
+    const std::vector<Frame>& StepFrames() const;
 
 private:
     struct Impl;

@@ -1,0 +1,178 @@
+#include "EventLoop.h"
+
+#include <cerrno>
+#include <ctime>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace supplylink {
+
+namespace {
+
+int CheckFd(int fd, const char* what) {
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), what);
+    return fd;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+EventLoop::EventLoop(std::shared_ptr<const LinkClock> clock) : clock_(std::move(clock)) {
+    if (!clock_)
+        clock_ = std::make_shared<SteadyLinkClock>();
+    try {
+        epollFd_ = CheckFd(::epoll_create1(EPOLL_CLOEXEC), "epoll_create1");
+        wakeFd_ = CheckFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "eventfd");
+        timerFd_ = CheckFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC),
+                           "timerfd_create");
+        for (int fd : {wakeFd_, timerFd_}) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = fd;
+            if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0)
+                throw std::system_error(errno, std::generic_category(), "epoll_ctl");
+        }
+    } catch (...) {
+        CloseFd(timerFd_);
+        CloseFd(wakeFd_);
+        CloseFd(epollFd_);
+        throw;
+    }
+}
+
+EventLoop::~EventLoop() {
+    CloseFd(timerFd_);
+    CloseFd(wakeFd_);
+    CloseFd(epollFd_);
+}
+
+void EventLoop::Post(Task task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(Posted{nextSequence_++, clock_->Now(), std::move(task)});
+    }
+    const std::uint64_t one = 1;
+    // A full counter (never reached in practice) still leaves the descriptor readable.
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+EventLoop::TimerId EventLoop::AddTimer(std::chrono::milliseconds interval, Task onTick) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Timer timer;
+    timer.interval = interval;
+    timer.onTick = std::move(onTick);
+    timers_.push_back(std::move(timer));
+    return timers_.size() - 1;
+}
+
+void EventLoop::StartTimer(TimerId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Timer& timer = timers_.at(id);
+    if (timer.running)
+        return;
+    timer.running = true;
+    timer.due = clock_->Now() + timer.interval;
+    ArmTimerFdLocked();
+}
+
+void EventLoop::StopTimer(TimerId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timers_.at(id).running = false;
+    ArmTimerFdLocked();
+}
+
+bool EventLoop::TimerRunning(TimerId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timers_.at(id).running;
+}
+
+void EventLoop::ArmTimerFdLocked() {
+    const Timer* earliest = nullptr;
+    for (const Timer& timer : timers_)
+        if (timer.running && (!earliest || timer.due < earliest->due))
+            earliest = &timer;
+
+    itimerspec spec{};
+    if (earliest) {
+        // The injected clock may not be the monotonic one; translate the wait it
+        // asks for into a monotonic deadline.
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(earliest->due - clock_->Now());
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec +
+                          std::max<std::int64_t>(wait.count(), 0);
+        if (ns <= 0)
+            ns = 1;
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1; // all zero would disarm
+    }
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void EventLoop::DrainFds() {
+    std::uint64_t value = 0;
+    while (::read(wakeFd_, &value, sizeof value) > 0) {
+    }
+    while (::read(timerFd_, &value, sizeof value) > 0) {
+    }
+}
+
+bool EventLoop::TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point timeLimit, Task& task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Timer* timer = nullptr;
+    for (Timer& candidate : timers_)
+        if (candidate.running && candidate.due <= timeLimit &&
+            (!timer || candidate.due < timer->due))
+            timer = &candidate;
+
+    const bool havePosted = !posted_.empty() && posted_.front().sequence < sequenceLimit;
+    if (havePosted && (!timer || posted_.front().arrival <= timer->due)) {
+        task = std::move(posted_.front().task);
+        posted_.pop_front();
+        return true;
+    }
+    if (!timer)
+        return false;
+
+    // Reschedule before the tick runs, so a nested Dispatch() from inside the
+    // tick does not run it a second time.
+    const auto now = clock_->Now();
+    timer->due += timer->interval;
+    if (timer->due <= now)
+        timer->due = now + timer->interval;
+    task = timer->onTick;
+    ArmTimerFdLocked();
+    return true;
+}
+
+void EventLoop::Dispatch() {
+    DrainFds();
+    std::uint64_t sequenceLimit;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sequenceLimit = nextSequence_;
+        // Readiness was just consumed; re-arm for whatever is not due yet.
+        ArmTimerFdLocked();
+    }
+    const auto timeLimit = clock_->Now();
+    Task task;
+    while (TakeNext(sequenceLimit, timeLimit, task)) {
+        Task run = std::move(task);
+        task = nullptr;
+        run();
+    }
+}
+
+} // namespace supplylink

@@ -1,0 +1,77 @@
+// The control's own event queue. Work from other threads (received blocks, line
+// errors, hang-ups) is posted here, and timers fall due here; the host watches
+// one descriptor and calls Dispatch() on the control's thread, which runs
+// everything in the order it arrived. Timers behave like window-message timers:
+// periodic, and a tick that comes late is followed by the next regular tick, not
+// by a burst of catch-up ticks.
+#pragma once
+
+#include "LinkClock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace supplylink {
+
+class EventLoop {
+public:
+    using Task = std::function<void()>;
+    using TimerId = std::size_t;
+
+    // Throws std::system_error when the descriptors cannot be created.
+    explicit EventLoop(std::shared_ptr<const LinkClock> clock);
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Readable while posted work or a due timer waits.
+    int Fd() const { return epollFd_; }
+    const LinkClock& Clock() const { return *clock_; }
+
+    // Safe from any thread.
+    void Post(Task task);
+
+    // Control thread only. A timer starts stopped; starting a running timer
+    // leaves its rhythm alone.
+    TimerId AddTimer(std::chrono::milliseconds interval, Task onTick);
+    void StartTimer(TimerId id);
+    void StopTimer(TimerId id);
+    bool TimerRunning(TimerId id) const;
+
+    // Runs what was waiting when it was called. A task may call Dispatch()
+    // again (a host's nested event loop); each piece of work still runs once.
+    void Dispatch();
+
+private:
+    struct Posted {
+        std::uint64_t sequence;
+        LinkClock::time_point arrival;
+        Task task;
+    };
+    struct Timer {
+        std::chrono::milliseconds interval;
+        Task onTick;
+        bool running = false;
+        LinkClock::time_point due{};
+    };
+
+    bool TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point timeLimit, Task& task);
+    void ArmTimerFdLocked();
+    void DrainFds();
+
+    std::shared_ptr<const LinkClock> clock_;
+    int epollFd_ = -1;
+    int wakeFd_ = -1;  // eventfd: posted work
+    int timerFd_ = -1; // timerfd: the earliest running timer
+    mutable std::mutex mutex_;
+    std::deque<Posted> posted_;
+    std::uint64_t nextSequence_ = 0;
+    std::vector<Timer> timers_;
+};
+
+} // namespace supplylink

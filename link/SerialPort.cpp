@@ -1,0 +1,273 @@
+#include "SerialPort.h"
+
+#include "TerminalSettings.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace supplylink {
+
+namespace {
+
+constexpr const char* kAlreadyOpen = "This serial port already opened";
+constexpr const char* kOpenFailed = "Error opening serial port";
+constexpr const char* kNotTerminal = "File handle is not a comm handle ";
+constexpr const char* kSetupFailed = "Cannot setup comm buffer";
+constexpr const char* kNoEvent = "Unable to create event";
+constexpr const char* kNoReadThread = "Unable to create read thread";
+constexpr const char* kNoWriteThread = "Unable to create write thread";
+
+bool IsHangupError(int error) {
+    return error != EAGAIN && error != EWOULDBLOCK && error != EINTR;
+}
+
+timespec ToTimespec(std::chrono::nanoseconds wait) {
+    if (wait.count() < 0)
+        wait = std::chrono::nanoseconds(0);
+    timespec spec{};
+    spec.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+    spec.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+    return spec;
+}
+
+} // namespace
+
+SerialPort::SerialPort(Handlers handlers, CounterReader readCounters)
+    : handlers_(std::move(handlers)), readCounters_(std::move(readCounters)) {
+    if (!readCounters_)
+        readCounters_ = ReadDriverCounters;
+}
+
+SerialPort::~SerialPort() {
+    Close();
+}
+
+void SerialPort::SetBaudRate(int baud) {
+    if (baud <= 0)
+        throw SerialError("Invalid baud rate " + std::to_string(baud));
+    if (fd_ >= 0 && !hungUp_.load() && !ApplyBaudRate(fd_, baud))
+        throw SerialError("The serial port does not accept " + std::to_string(baud) + " baud");
+    baud_ = baud;
+}
+
+void SerialPort::Open() {
+    if (fd_ >= 0) {
+        if (!hungUp_.load())
+            throw SerialError(kAlreadyOpen);
+        Close(); // the device went away; release what is left before opening again
+    }
+
+    const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw SerialError(kOpenFailed);
+    auto fail = [fd](const char* text) {
+        ::close(fd);
+        throw SerialError(text);
+    };
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || !::isatty(fd))
+        fail(kNotTerminal);
+    // The advisory lock refuses a second holder even for root, which the
+    // terminal's exclusive mode does not; a second open by this very process
+    // (another open file description) is refused as well.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail(kOpenFailed);
+    ::ioctl(fd, TIOCEXCL);
+    if (!ApplyLineSettings(fd, baud_, parity_))
+        fail(kSetupFailed);
+    const int modemLines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &modemLines); // pseudo-terminals have no modem lines
+    ::tcflush(fd, TCIOFLUSH);
+
+    const int stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (stopFd < 0)
+        fail(kNoEvent);
+
+    fd_ = fd;
+    stopFd_ = stopFd;
+    hungUp_ = false;
+    stopping_ = false;
+    ++openCount_;
+    haveCounters_ = readCounters_(fd_, counters_);
+
+    try {
+        reader_ = std::thread(&SerialPort::ReaderLoop, this);
+    } catch (const std::system_error&) {
+        ReleaseFds();
+        throw SerialError(kNoReadThread);
+    }
+    try {
+        writer_ = std::thread(&SerialPort::WriterLoop, this);
+    } catch (const std::system_error&) {
+        Close();
+        throw SerialError(kNoWriteThread);
+    }
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        stopping_ = true;
+    }
+    writeReady_.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopFd_, &one, sizeof one);
+    ::tcflush(fd_, TCIOFLUSH);
+    if (reader_.joinable())
+        reader_.join();
+    if (writer_.joinable())
+        writer_.join();
+    writeQueue_.clear();
+    ::ioctl(fd_, TIOCNXCL);
+    ReleaseFds();
+}
+
+void SerialPort::ReleaseFds() {
+    if (fd_ >= 0)
+        ::close(fd_); // also drops the advisory lock
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
+    fd_ = -1;
+    stopFd_ = -1;
+}
+
+bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count) {
+    if (!IsOpen() || count == 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        writeQueue_.emplace_back(bytes, bytes + count);
+    }
+    writeReady_.notify_one();
+    return true;
+}
+
+void SerialPort::CheckLineErrors() {
+    if (!haveCounters_)
+        return;
+    LineCounters now;
+    if (!readCounters_(fd_, now))
+        return;
+    const std::uint32_t flags = LineErrorFlags(counters_, now);
+    counters_ = now;
+    if (flags != 0 && handlers_.onLineError)
+        handlers_.onLineError(flags);
+}
+
+void SerialPort::ReportHangup() {
+    hungUp_ = true;
+    if (handlers_.onHangup)
+        handlers_.onHangup(openCount_);
+}
+
+void SerialPort::ReaderLoop() {
+    using Clock = std::chrono::steady_clock;
+    Block block(kBlockLimit);
+    std::size_t length = 0;
+    Clock::time_point deadline{};
+
+    auto deliver = [&] {
+        if (length == 0)
+            return;
+        Block done(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
+        length = 0;
+        if (handlers_.onBlock)
+            handlers_.onBlock(std::move(done));
+    };
+
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    for (;;) {
+        timespec wait{};
+        const timespec* timeout = nullptr; // nothing pending: wait for the first byte
+        if (length > 0) {
+            const auto remaining = deadline - Clock::now();
+            if (remaining <= Clock::duration::zero()) {
+                deliver();
+                continue;
+            }
+            wait = ToTimespec(remaining);
+            timeout = &wait;
+        }
+        const int ready = ::ppoll(fds, 2, timeout, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break; // cannot wait any more; Close() still cleans up
+        }
+        if (fds[1].revents != 0)
+            return; // Close(): pending bytes are discarded
+        if (ready == 0 || fds[0].revents == 0)
+            continue;
+
+        const ssize_t got = ::read(fd_, block.data() + length, kBlockLimit - length);
+        if (got > 0) {
+            length += static_cast<std::size_t>(got);
+            deadline = Clock::now() + kReadInterval;
+            CheckLineErrors();
+            if (length == kBlockLimit)
+                deliver();
+            continue;
+        }
+        const bool lineGone = got == 0 || IsHangupError(errno) ||
+                              (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (lineGone)
+            break;
+    }
+    deliver();
+    ReportHangup();
+}
+
+bool SerialPort::WriteAll(const Block& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd fds[2] = {{fd_, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return false;
+            if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::WriterLoop() {
+    for (;;) {
+        Block next;
+        {
+            std::unique_lock<std::mutex> lock(writeMutex_);
+            writeReady_.wait(lock, [this] { return stopping_.load() || !writeQueue_.empty(); });
+            if (stopping_.load())
+                return;
+            next = std::move(writeQueue_.front());
+            writeQueue_.pop_front();
+        }
+        if (!WriteAll(next)) {
+            // The line is gone or closing: what is queued can never be sent.
+            std::lock_guard<std::mutex> lock(writeMutex_);
+            writeQueue_.clear();
+        }
+    }
+}
+
+} // namespace supplylink

@@ -1,0 +1,106 @@
+// The serial line to the supply: an exclusive, raw 8-bit port with one reader
+// and one writer thread.
+//
+// The reader groups received bytes into blocks the way the supply's protocol
+// expects: a block ends when the line has been quiet for 100 ms after its last
+// byte, or when it reaches 1024 bytes. Blocks, line errors and a hang-up are
+// handed to the owner through the handlers, called on the reader thread; the
+// owner moves them to its own thread. The writer sends private copies of what
+// Write() was given, in order, each to completion.
+#pragma once
+
+#include "LineErrors.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace supplylink {
+
+// Failure of Open() or of a setting; what() is the text shown to the user.
+class SerialError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The line settings that may change; everything else is fixed.
+enum : std::uint8_t { kParityNone = 0, kParityOdd, kParityEven, kParityMark, kParitySpace };
+
+class SerialPort {
+public:
+    using Block = std::vector<std::uint8_t>;
+    struct Handlers {
+        std::function<void(Block)> onBlock;
+        std::function<void(std::uint32_t flags)> onLineError;
+        // The device went away; the port no longer counts as open. The argument is
+        // OpenCount() of the session that ended.
+        std::function<void(std::uint64_t session)> onHangup;
+    };
+    using CounterReader = std::function<bool(int fd, LineCounters&)>;
+
+    static constexpr std::chrono::milliseconds kReadInterval{100};
+    static constexpr std::size_t kBlockLimit = 1024;
+
+    explicit SerialPort(Handlers handlers, CounterReader readCounters = nullptr);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    void SetDevice(std::string path) { device_ = std::move(path); }
+    const std::string& Device() const { return device_; }
+    // Applied at once when open; throws SerialError when the line refuses it.
+    void SetBaudRate(int baud);
+    int BaudRate() const { return baud_; }
+    // Applied at the next Open().
+    void SetParity(std::uint8_t parity) { parity_ = parity; }
+    std::uint8_t Parity() const { return parity_; }
+
+    // Throws SerialError; after a failure no device is held.
+    void Open();
+    // Stops both threads, discards pending data and releases the device.
+    void Close();
+    // False once the device hung up, even before Close().
+    bool IsOpen() const { return fd_ >= 0 && !hungUp_.load(); }
+    // Number of successful opens so far; tells a late hang-up from a current one.
+    std::uint64_t OpenCount() const { return openCount_; }
+    // Queues a copy; false (nothing sent) when the port is not open or count is 0.
+    bool Write(const std::uint8_t* bytes, std::size_t count);
+
+private:
+    void ReaderLoop();
+    void WriterLoop();
+    bool WriteAll(const Block& block);
+    void CheckLineErrors();
+    void ReportHangup();
+    void ReleaseFds();
+
+    Handlers handlers_;
+    CounterReader readCounters_;
+    std::string device_;
+    int baud_ = 9600;
+    std::uint8_t parity_ = kParityNone;
+
+    int fd_ = -1;
+    int stopFd_ = -1; // eventfd that wakes both threads for Close()
+    std::atomic<bool> hungUp_{false};
+    std::atomic<bool> stopping_{false};
+    std::uint64_t openCount_ = 0;
+    bool haveCounters_ = false; // reader thread only, after Open()
+    LineCounters counters_;
+
+    std::thread reader_;
+    std::thread writer_;
+    std::mutex writeMutex_;
+    std::condition_variable writeReady_;
+    std::deque<Block> writeQueue_;
+};
+
+} // namespace supplylink

@@ -1,0 +1,489 @@
+#include "SupplyLinkImpl.h"
+
+#include "EventLoop.h"
+#include "PortNames.h"
+#include "PortProbe.h"
+#include "SerialPort.h"
+
+#include <cstdio>
+#include <new>
+
+namespace supplylink {
+
+namespace {
+
+constexpr std::chrono::milliseconds kReplyWatchInterval{1000};
+constexpr std::chrono::milliseconds kSearchInterval{250};
+constexpr std::uint8_t kSearchGiveUpTick = 40;
+constexpr std::uint8_t kMissLimit = 2;
+constexpr const char* kDefaultCaption = "4300";
+constexpr const char* kNoDevice = "No device was found!";
+// A prepared list this long is already far beyond any batch a host sends; the
+// limit keeps a wild count from taking the machine's memory.
+constexpr std::int32_t kMaxStepCount = 1 << 20;
+
+} // namespace
+
+struct TSupplyLinkX::Impl {
+    explicit Impl(LinkEnvironment environment);
+    ~Impl();
+
+    // --- internal operations -------------------------------------------------
+    void Prepare(const Frame& frame) { TxFrame = frame; }
+    void Store(std::int32_t index);
+    void SendNow();
+    void SendStep(std::int32_t index);
+    bool Probe(std::uint8_t port);
+    void Report() {
+        if (reportHandler)
+            reportHandler();
+    }
+    void ShowMessage(const std::string& text) {
+        if (messageHook)
+            messageHook(text);
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    void OpenComm(); // throws LinkError
+    void CloseComm() { CommPower.Close(); }
+    std::string DeviceOf(const std::string& portName) const {
+        const int number = PortNumberOf(portName);
+        return number < 0 ? std::string() : resolvePort(number);
+    }
+
+    // --- handlers -------------------------------------------------------------
+    void CommPowerReceiveData(const SerialPort::Block& block);
+    void CommPowerReceiveError(std::uint32_t flags) { StaticText1 = std::to_string(flags); }
+    void CommPowerHangup(std::uint64_t hungSession);
+    void TimerPowerTimer();
+    void TimerFindCommTimer();
+
+    LinkEnvironment environment;
+    std::function<std::string(int)> resolvePort;
+    std::function<void()> reportHandler;
+    std::function<void(const std::string&)> messageHook;
+
+    // --- owned parts -------------------------------------------------------------
+    EventLoop loop;
+    SerialPort CommPower;
+    std::string CommPortName = "COM2";
+    EventLoop::TimerId TimerPower = 0;
+    EventLoop::TimerId TimerFindComm = 0;
+    bool iLedRectangle1 = false;
+    bool iLedRectangle2 = false;
+    std::string StaticText1 = kDefaultCaption;
+    bool permissionShownInSearch = false;
+
+    // --- state -------------------------------------------------------------------
+    std::uint8_t FindTick = 0;
+    std::int32_t IsSingle = 1;
+    std::uint8_t Address = 0;
+    std::uint8_t CtrlResult = 0;
+    std::uint8_t CtrlModel = 0;
+    double Current = 0;
+    double CurrentPreset = 0;
+    bool PortFound = false;
+    bool isHot = false;
+    std::int32_t NewDataFlag = 0;
+    bool isPowerOn = false;
+    std::uint8_t LocalKey = 0;
+    std::string PowerType;
+    std::string ProductID;
+    std::uint8_t RegModel = 0;
+    std::uint8_t MissCount = 0;
+    std::vector<Frame> StepFrames;
+    std::string Version;
+    double Voltage = 0;
+    double VoltageMax = 0;
+    double VoltagePreset = 0;
+    Frame TxFrame{};
+};
+
+TSupplyLinkX::Impl::Impl(LinkEnvironment env)
+    : environment(std::move(env)), resolvePort(environment.resolvePort), loop(environment.clock),
+      CommPower(SerialPort::Handlers{
+                    [this](SerialPort::Block block) {
+                        loop.Post([this, data = std::move(block)] { CommPowerReceiveData(data); });
+                    },
+                    [this](std::uint32_t flags) {
+                        loop.Post([this, flags] { CommPowerReceiveError(flags); });
+                    },
+                    [this](std::uint64_t hungSession) {
+                        loop.Post([this, hungSession] { CommPowerHangup(hungSession); });
+                    }},
+                environment.readLineCounters) {
+    if (!resolvePort)
+        resolvePort = ResolvePortDevice;
+    TimerPower = loop.AddTimer(kReplyWatchInterval, [this] { TimerPowerTimer(); });
+    TimerFindComm = loop.AddTimer(kSearchInterval, [this] { TimerFindCommTimer(); });
+}
+
+TSupplyLinkX::Impl::~Impl() {
+    CommPower.Close();
+}
+
+void TSupplyLinkX::Impl::Store(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= StepFrames.size())
+        throw LinkError("Step " + std::to_string(index) + " is outside the prepared list of " +
+                        std::to_string(StepFrames.size()) + " steps");
+    StepFrames[static_cast<std::size_t>(index)] = TxFrame;
+}
+
+void TSupplyLinkX::Impl::SendNow() {
+    CommPower.Write(TxFrame.data(), TxFrame.size());
+    loop.StartTimer(TimerPower);
+    if (PortFound)
+        iLedRectangle1 = true;
+}
+
+void TSupplyLinkX::Impl::SendStep(std::int32_t index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < StepFrames.size()) {
+        const Frame& frame = StepFrames[static_cast<std::size_t>(index)];
+        CommPower.Write(frame.data(), frame.size());
+        loop.StartTimer(TimerPower);
+    }
+    iLedRectangle1 = true;
+}
+
+bool TSupplyLinkX::Impl::Probe(std::uint8_t port) {
+    PortFound = false;
+    const std::string portName = "COM" + std::to_string(port);
+    const std::string device = resolvePort(port);
+    const ProbeResult result = ProbePortDevice(device);
+    if (result == ProbeResult::NoPermission) {
+        // Once per search, or the same advice would come up for every port.
+        const bool searching = loop.TimerRunning(TimerFindComm);
+        if (!searching || !permissionShownInSearch)
+            ShowMessage(PermissionMessage(device, portName));
+        if (searching)
+            permissionShownInSearch = true;
+    }
+    PortFound = result == ProbeResult::Available;
+    return PortFound;
+}
+
+void TSupplyLinkX::Impl::OpenComm() {
+    CommPower.SetDevice(DeviceOf(CommPortName));
+    try {
+        CommPower.Open();
+    } catch (const SerialError& error) {
+        throw LinkError(error.what());
+    }
+}
+
+void TSupplyLinkX::Impl::CommPowerHangup(std::uint64_t hungSession) {
+    // A hang-up of an earlier session must not close the port opened since.
+    if (hungSession == CommPower.OpenCount())
+        CommPower.Close(); // releases the device so that it can be found again
+}
+
+void TSupplyLinkX::Impl::CommPowerReceiveData(const SerialPort::Block& block) {
+    loop.StopTimer(TimerFindComm);
+    iLedRectangle2 = true;
+    NewDataFlag = 0;
+    MissCount = 0;
+    if (block.size() != kFrameSize)
+        return;
+    if (IsValidFrame(block.data(), block.size())) {
+        const DecodedFrame decoded = DecodeFrame(block.data());
+        switch (decoded.kind) {
+        case DecodedFrame::Kind::CommandResult:
+            CtrlResult = decoded.CtrlResult;
+            break;
+        case DecodedFrame::Kind::Status:
+            Current = decoded.status.Current;
+            Voltage = decoded.status.Voltage;
+            CurrentPreset = decoded.status.CurrentPreset;
+            VoltageMax = decoded.status.VoltageMax;
+            VoltagePreset = decoded.status.VoltagePreset;
+            LocalKey = decoded.status.LocalKey;
+            isPowerOn = decoded.status.isPowerOn();
+            isHot = decoded.status.isHot();
+            RegModel = decoded.status.RegModel();
+            CtrlModel = decoded.status.CtrlModel();
+            break;
+        case DecodedFrame::Kind::Model:
+            PowerType = decoded.model.PowerType;
+            Version = decoded.model.Version;
+            break;
+        case DecodedFrame::Kind::Other:
+            break;
+        }
+        NewDataFlag = decoded.code;
+    }
+    Report();
+}
+
+void TSupplyLinkX::Impl::TimerPowerTimer() {
+    iLedRectangle1 = false;
+    iLedRectangle2 = false;
+    if (!PortFound)
+        return;
+    ++MissCount;
+    if (MissCount > kMissLimit) {
+        MissCount = 0;
+        NewDataFlag = -1;
+        Report();
+    }
+}
+
+void TSupplyLinkX::Impl::TimerFindCommTimer() {
+    ++FindTick;
+    if (FindTick > kSearchGiveUpTick) {
+        // Stopped before the report, so a host that runs a nested loop from its
+        // handler cannot see a second give-up.
+        loop.StopTimer(TimerFindComm);
+        NewDataFlag = -1;
+        Report();
+        ShowMessage(kNoDevice);
+        return;
+    }
+    const int port = FindTick / 4 + 1;
+    const int phase = FindTick % 4;
+    switch (phase) {
+    case 1:
+        CommPortName = "Com" + std::to_string(port);
+        if (Probe(static_cast<std::uint8_t>(port))) {
+            try {
+                OpenComm();
+            } catch (const LinkError& error) {
+                ShowMessage(error.what());
+            }
+        } else {
+            FindTick = static_cast<std::uint8_t>(FindTick + 3);
+        }
+        break;
+    case 2:
+    case 3:
+        Prepare(BuildQuery(Address, cmdReadModel));
+        SendNow();
+        break;
+    default:
+        CloseComm();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TSupplyLinkX::TSupplyLinkX() : TSupplyLinkX(LinkEnvironment{}) {}
+
+TSupplyLinkX::TSupplyLinkX(LinkEnvironment environment)
+    : impl_(std::make_unique<Impl>(std::move(environment))) {}
+
+TSupplyLinkX::~TSupplyLinkX() = default;
+
+void TSupplyLinkX::SetCommPort(std::int32_t value) {
+    impl_->CommPortName = "Com" + std::to_string(value);
+    impl_->Probe(static_cast<std::uint8_t>(value));
+}
+
+void TSupplyLinkX::SetCommBaudRate(std::int32_t value) {
+    try {
+        impl_->CommPower.SetBaudRate(value);
+    } catch (const SerialError& error) {
+        throw LinkError(error.what());
+    }
+}
+
+void TSupplyLinkX::SetCommStart() {
+    if (!impl_->PortFound)
+        return;
+    impl_->loop.StartTimer(impl_->TimerPower);
+    impl_->CloseComm();
+    impl_->NewDataFlag = 0;
+    impl_->OpenComm();
+}
+
+void TSupplyLinkX::SetCommStop() {
+    impl_->loop.StopTimer(impl_->TimerPower);
+    impl_->CloseComm();
+}
+
+void TSupplyLinkX::SetCommParity(std::int32_t value) {
+    impl_->CommPower.SetParity(static_cast<std::uint8_t>(value));
+}
+
+void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
+    impl_->Address = static_cast<std::uint8_t>(value);
+    impl_->FindTick = 0;
+    if (impl_->IsSingle > 1) {
+        if (!impl_->loop.TimerRunning(impl_->TimerFindComm))
+            impl_->permissionShownInSearch = false;
+        impl_->loop.StartTimer(impl_->TimerFindComm);
+    }
+}
+
+void TSupplyLinkX::SetPowerIsSingle(std::int32_t value) {
+    impl_->IsSingle = value;
+}
+
+void TSupplyLinkX::SetPowerCtrlMode(std::int32_t index, std::int32_t value) {
+    impl_->Prepare(BuildByteCommand(impl_->Address, cmdCtrlMode, value));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerCurrentPreset(std::int32_t index, double value) {
+    impl_->Prepare(BuildValueCommand(impl_->Address, cmdCurrentPreset, value));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerOutputState(std::int32_t index, std::int32_t value) {
+    impl_->Prepare(BuildByteCommand(impl_->Address, cmdOutputState, value));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerReadType(std::int32_t index) {
+    impl_->Prepare(BuildQuery(impl_->Address, cmdReadModel));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerVoltageMax(std::int32_t index, double value) {
+    impl_->Prepare(BuildValueCommand(impl_->Address, cmdVoltageMax, value));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerVoltagePreset(std::int32_t index, double value) {
+    impl_->Prepare(BuildValueCommand(impl_->Address, cmdVoltagePreset, value));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerReadData(std::int32_t index) {
+    impl_->Prepare(BuildQuery(impl_->Address, cmdReadStatus));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerLocalKey(std::int32_t index, std::int32_t state) {
+    impl_->Prepare(BuildByteCommand(impl_->Address, cmdLocalKey, state));
+    impl_->Store(index);
+}
+
+void TSupplyLinkX::SetPowerStepCount(std::int32_t count) {
+    if (count < 0)
+        throw LinkError("The step count cannot be negative (" + std::to_string(count) + ")");
+    if (count > kMaxStepCount)
+        throw LinkError("The step count " + std::to_string(count) + " exceeds the limit of " +
+                        std::to_string(kMaxStepCount));
+    impl_->StepFrames.resize(static_cast<std::size_t>(count), Frame{});
+}
+
+void TSupplyLinkX::SetPowerRunSteps(std::int32_t index) {
+    impl_->SendStep(index);
+}
+
+void TSupplyLinkX::SetPowerReadOutputData() {
+    impl_->Prepare(BuildQuery(impl_->Address, cmdReadStatus));
+    impl_->SendNow();
+}
+
+void TSupplyLinkX::GetPowerDatas(PowerDatas& datas) const {
+    const Impl& s = *impl_;
+    datas.Current = s.Current;
+    datas.CurrentPreset = s.CurrentPreset;
+    datas.Voltage = s.Voltage;
+    datas.VoltagePreset = s.VoltagePreset;
+    datas.VoltageMax = s.VoltageMax;
+    datas.OutState = s.isPowerOn ? 1 : 0;
+    datas.CtrlModel = s.CtrlModel;
+    datas.HighTemp = s.isHot ? 1 : 0;
+    datas.LocalKey = s.LocalKey;
+    datas.RegModel = s.RegModel;
+}
+
+double TSupplyLinkX::GetPowerCurrent() const {
+    return impl_->Current;
+}
+double TSupplyLinkX::GetPowerCurrentPreset() const {
+    return impl_->CurrentPreset;
+}
+double TSupplyLinkX::GetPowerVoltage() const {
+    return impl_->Voltage;
+}
+double TSupplyLinkX::GetPowerVoltagePreset() const {
+    return impl_->VoltagePreset;
+}
+double TSupplyLinkX::GetPowerVoltageMax() const {
+    return impl_->VoltageMax;
+}
+std::int32_t TSupplyLinkX::GetPowerNewDataFlag() const {
+    return impl_->NewDataFlag;
+}
+std::int32_t TSupplyLinkX::GetPowerOutputState() const {
+    return impl_->isPowerOn ? 1 : 0;
+}
+std::int32_t TSupplyLinkX::GetPowerLocalKey() const {
+    return impl_->LocalKey;
+}
+std::int32_t TSupplyLinkX::GetPowerCtrlMode() const {
+    return impl_->CtrlModel;
+}
+std::int32_t TSupplyLinkX::GetPowerCtrlResult() const {
+    return impl_->CtrlResult;
+}
+std::string TSupplyLinkX::GetPowerModel() const {
+    return impl_->PowerType;
+}
+std::string TSupplyLinkX::GetPowerVersion() const {
+    return impl_->Version;
+}
+std::string TSupplyLinkX::GetPowerBarCode() const {
+    return impl_->ProductID;
+}
+std::int32_t TSupplyLinkX::GetPowerAddress() const {
+    return impl_->Address;
+}
+
+bool TSupplyLinkX::TransmitLampLit() const {
+    return impl_->iLedRectangle1;
+}
+bool TSupplyLinkX::ReceiveLampLit() const {
+    return impl_->iLedRectangle2;
+}
+std::string TSupplyLinkX::Caption() const {
+    return impl_->StaticText1;
+}
+
+void TSupplyLinkX::SetReportHandler(std::function<void()> handler) {
+    impl_->reportHandler = std::move(handler);
+}
+
+void TSupplyLinkX::SetMessageHook(std::function<void(const std::string&)> hook) {
+    impl_->messageHook = std::move(hook);
+}
+
+int TSupplyLinkX::EventFd() const {
+    return impl_->loop.Fd();
+}
+void TSupplyLinkX::Dispatch() {
+    impl_->loop.Dispatch();
+}
+
+std::string TSupplyLinkX::CommPortName() const {
+    return impl_->CommPortName;
+}
+std::string TSupplyLinkX::CommDevice() const {
+    return impl_->DeviceOf(impl_->CommPortName);
+}
+int TSupplyLinkX::CommBaudRate() const {
+    return impl_->CommPower.BaudRate();
+}
+int TSupplyLinkX::CommParity() const {
+    return impl_->CommPower.Parity();
+}
+bool TSupplyLinkX::CommOpen() const {
+    return impl_->CommPower.IsOpen();
+}
+bool TSupplyLinkX::PortFound() const {
+    return impl_->PortFound;
+}
+bool TSupplyLinkX::Searching() const {
+    return impl_->loop.TimerRunning(impl_->TimerFindComm);
+}
+bool TSupplyLinkX::ReplyWatching() const {
+    return impl_->loop.TimerRunning(impl_->TimerPower);
+}
+const std::vector<Frame>& TSupplyLinkX::StepFrames() const {
+    return impl_->StepFrames;
+}
+
+} // namespace supplylink
