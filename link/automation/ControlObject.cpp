@@ -1,0 +1,170 @@
+// Life of the control object: creation, reference counting, interface queries,
+// the vtable and the exports that sit beside it (events, loop, messages).
+#include "ControlObject.h"
+
+#include "ErrorInfo.h"
+#include "LateBinding.h"
+#include "MethodTable.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace supplylink::automation {
+namespace {
+
+std::atomic<std::uint32_t> gLiveObjects{0};
+
+bool SameGuid(const SupplyLinkGUID* a, const SupplyLinkGUID& b) {
+    return std::memcmp(a, &b, sizeof b) == 0;
+}
+
+HRESULT QueryInterfaceSlot(ISupplyLinkX* self, const SupplyLinkGUID* iid, void** out) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!iid)
+        return E_POINTER;
+    if (!SameGuid(iid, IID_IUnknown) && !SameGuid(iid, IID_IDispatch) &&
+        !SameGuid(iid, IID_ISupplyLinkX))
+        return E_NOINTERFACE;
+    ControlObject::From(self)->references.fetch_add(1);
+    *out = self;
+    return S_OK;
+}
+
+std::uint32_t AddRefSlot(ISupplyLinkX* self) {
+    return ControlObject::From(self)->references.fetch_add(1) + 1;
+}
+
+std::uint32_t ReleaseSlot(ISupplyLinkX* self) {
+    ControlObject* object = ControlObject::From(self);
+    const std::uint32_t left = object->references.fetch_sub(1) - 1;
+    if (left == 0) {
+        // A sink still connected hears that the control goes away; the sink must
+        // not take new references from inside this call.
+        RaiseEvent(object, DISPID_SupplyLinkX_OnDestroy, nullptr);
+        delete object->state;
+        delete object;
+        gLiveObjects.fetch_sub(1);
+    }
+    return left;
+}
+
+// There is no type information object; the description of the interface is
+// SupplyLink_InterfaceDescription().
+HRESULT GetTypeInfoCountSlot(ISupplyLinkX*, std::uint32_t* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT GetTypeInfoSlot(ISupplyLinkX*, std::uint32_t, std::uint32_t, void** info) {
+    if (info)
+        *info = nullptr;
+    return DISP_E_BADINDEX;
+}
+
+ISupplyLinkXVtbl BuildVtable() {
+    ISupplyLinkXVtbl vtbl{};
+    vtbl.QueryInterface = &QueryInterfaceSlot;
+    vtbl.AddRef = &AddRefSlot;
+    vtbl.Release = &ReleaseSlot;
+    vtbl.GetTypeInfoCount = &GetTypeInfoCountSlot;
+    vtbl.GetTypeInfo = &GetTypeInfoSlot;
+    vtbl.GetIDsOfNames = &GetIDsOfNamesSlot;
+    vtbl.Invoke = &InvokeSlot;
+    for (const MethodEntry* m = MethodsBegin(); m != MethodsEnd(); ++m)
+        m->install(vtbl);
+    return vtbl;
+}
+
+HRESULT NoObject() {
+    return Fail(E_POINTER, "No control object was given");
+}
+
+} // namespace
+
+const ISupplyLinkXVtbl& ControlVtable() {
+    static const ISupplyLinkXVtbl vtbl = BuildVtable();
+    return vtbl;
+}
+
+ControlObject* CreateControlObject() {
+    auto state = std::make_unique<ControlState>();
+    auto* object = new ControlObject{&ControlVtable(), {1}, state.get()};
+    state->core.SetReportHandler(
+        [object] { RaiseEvent(object, DISPID_SupplyLinkX_OnReceiveData, nullptr); });
+    state.release();
+    gLiveObjects.fetch_add(1);
+    return object;
+}
+
+std::uint32_t LiveObjectCount() {
+    return gLiveObjects.load();
+}
+
+void RaiseEvent(ControlObject* object, std::int32_t dispid, std::uint16_t* key) {
+    const ControlState& state = *object->state;
+    if (state.sink)
+        state.sink(state.sinkContext, dispid, key);
+}
+
+} // namespace supplylink::automation
+
+using namespace supplylink::automation;
+
+extern "C" HRESULT SupplyLinkX_Create(ISupplyLinkX** out) {
+    if (!out)
+        return Fail(E_POINTER, "No place was given for the new control");
+    *out = nullptr;
+    return Guarded(E_FAIL, [&] {
+        *out = CreateControlObject()->Interface();
+        return S_OK;
+    });
+}
+
+extern "C" HRESULT SupplyLinkX_SetEventSink(ISupplyLinkX* obj, SupplyLinkEventSink sink,
+                                            void* context) {
+    if (!obj)
+        return NoObject();
+    ControlState& state = *ControlObject::From(obj)->state;
+    state.sink = sink;
+    state.sinkContext = sink ? context : nullptr;
+    return S_OK;
+}
+
+extern "C" int SupplyLinkX_EventFd(ISupplyLinkX* obj) {
+    if (!obj)
+        return -1;
+    return Core(obj).EventFd();
+}
+
+extern "C" HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj) {
+    if (!obj)
+        return NoObject();
+    // An event handler may drop the client's last reference while the control
+    // is still inside its own dispatch; keep the object until that returns.
+    obj->Vtbl()->AddRef(obj);
+    const HRESULT result = Guarded(E_FAIL, [&] {
+        Core(obj).Dispatch();
+        return S_OK;
+    });
+    obj->Vtbl()->Release(obj);
+    return result;
+}
+
+extern "C" HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkMessageHook show,
+                                              void* context) {
+    if (!obj)
+        return NoObject();
+    return Guarded(E_FAIL, [&] {
+        if (show)
+            Core(obj).SetMessageHook(
+                [show, context](const std::string& text) { show(context, text.c_str()); });
+        else
+            Core(obj).SetMessageHook({});
+        return S_OK;
+    });
+}
