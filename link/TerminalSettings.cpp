@@ -3,7 +3,6 @@
 #include "CustomBaudRate.h"
 
 #include <cerrno>
-#include <termios.h>
 
 namespace supplylink {
 
@@ -51,19 +50,13 @@ tcflag_t ParityFlags(std::uint8_t parity) {
 
 } // namespace
 
-bool ApplyLineSettings(int fd, int baud, std::uint8_t parity) {
-    if (baud <= 0) {
-        errno = EINVAL;
-        return false;
-    }
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0)
-        return false;
-
+void ComposeLineSettings(termios& settings, std::uint8_t parity) {
     // Every flag is set explicitly: cfmakeraw() would leave IXOFF as it found it.
     // IXOFF lets the driver hold the supply off when our queue fills; IXON stays
     // off so that 0x11 and 0x13 inside a frame reach us as data. Parity errors are
     // not checked on input (INPCK off) and no byte is translated or dropped.
+    const speed_t in = ::cfgetispeed(&settings);
+    const speed_t out = ::cfgetospeed(&settings);
     settings.c_iflag = IXOFF;
     settings.c_oflag = 0;
     settings.c_cflag = CS8 | CREAD | CLOCAL | ParityFlags(parity);
@@ -74,6 +67,20 @@ bool ApplyLineSettings(int fd, int baud, std::uint8_t parity) {
     settings.c_cc[VSTOP] = 0x13;
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, in);
+    ::cfsetospeed(&settings, out);
+}
+
+bool ApplyLineSettings(int fd, int baud, std::uint8_t parity) {
+    if (baud <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+
+    ComposeLineSettings(settings, parity);
 
     speed_t code = B9600;
     const bool standard = StandardSpeed(baud, code);

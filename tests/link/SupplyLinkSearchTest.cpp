@@ -1,0 +1,120 @@
+#include "LinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace linktest;
+using namespace supplylink;
+
+Bytes QueryBytes(std::uint8_t address, std::uint8_t code) {
+    const Frame frame = BuildQuery(address, code);
+    return Bytes(frame.begin(), frame.end());
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void StartSearch(TSupplyLinkX& link, std::int32_t address = 0) {
+    link.SetPowerIsSingle(2);
+    link.SetPowerAddress(address);
+    ASSERT_TRUE(link.Searching());
+}
+
+TEST(PortSearch, WithoutPortsGivesUpOnTheEleventhTick) {
+    LinkUnderTest t;
+    StartSearch(*t.link);
+    t.Advance(2500ms);
+    EXPECT_TRUE(t.reports.empty());
+    EXPECT_TRUE(t.messages.empty());
+    t.Advance(250ms);
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>{-1});
+    EXPECT_EQ(t.messages, std::vector<std::string>{"No device was found!"});
+    EXPECT_FALSE(t.link->Searching());
+    t.Advance(5000ms);
+    EXPECT_EQ(t.reports.size(), 1u);
+}
+
+TEST(PortSearch, TenSilentPortsGiveUpOnTheFortyFirstTick) {
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::map<int, std::string> ports;
+    for (int n = 1; n <= 10; ++n) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ports[n] = ptys.back()->SlavePath();
+    }
+    LinkUnderTest t(ports);
+    StartSearch(*t.link, 7);
+    t.Advance(250ms * 2); // COM1 opened, first read-model sent
+    EXPECT_TRUE(t.link->CommOpen());
+    EXPECT_EQ(t.link->CommPortName(), "Com1");
+    EXPECT_EQ(ptys[0]->Read(kFrameSize), QueryBytes(7, cmdReadModel));
+    t.Advance(250ms); // second read-model
+    EXPECT_EQ(ptys[0]->Read(kFrameSize), QueryBytes(7, cmdReadModel));
+    t.Advance(250ms); // closed
+    EXPECT_FALSE(t.link->CommOpen());
+
+    t.Advance(250ms * 36); // tick 40: COM10 closed
+    EXPECT_TRUE(t.link->Searching());
+    EXPECT_EQ(t.link->CommPortName(), "Com10");
+    EXPECT_TRUE(t.messages.empty());
+    // The search's own sends started the reply watch on a found port, so the
+    // silent ports have already produced time-outs at 3, 6 and 9 s.
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>(3, -1));
+    t.Advance(250ms);
+    EXPECT_FALSE(t.link->Searching());
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>(4, -1));
+    EXPECT_EQ(t.messages, std::vector<std::string>{"No device was found!"});
+}
+
+TEST(PortSearch, SupplyOnCom3IsFoundAndItsPortStaysOpen) {
+    PtyPair supply;
+    LinkUnderTest t({{3, supply.SlavePath()}});
+    StartSearch(*t.link);
+    t.Advance(250ms * 3); // ticks 1 and 5 skip COM1 and COM2, tick 9 opens COM3
+    EXPECT_TRUE(t.link->CommOpen());
+    EXPECT_EQ(t.link->CommPortName(), "Com3");
+    t.Advance(250ms); // tick 10: read-model
+    ASSERT_EQ(supply.Read(kFrameSize), QueryBytes(0, cmdReadModel));
+    supply.Write(BuildModelReply(0, "43050", "12"));
+    ASSERT_TRUE(PumpUntil(*t.link, [&] { return !t.reports.empty(); }));
+
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>{0x31});
+    EXPECT_EQ(t.link->GetPowerModel(), "43050");
+    EXPECT_FALSE(t.link->Searching());
+    t.Advance(5000ms);
+    EXPECT_TRUE(t.link->CommOpen());
+    EXPECT_TRUE(t.messages.empty());
+}
+
+TEST(PortSearch, StartsOnlyInSearchModeAndRestartsFromCom1) {
+    PtyPair first;
+    PtyPair second;
+    LinkUnderTest t({{1, first.SlavePath()}, {2, second.SlavePath()}});
+    TSupplyLinkX& link = *t.link;
+
+    link.SetPowerAddress(3); // IsSingle is 1: no search
+    EXPECT_FALSE(link.Searching());
+    EXPECT_EQ(link.GetPowerAddress(), 3);
+
+    // With the host's port open, a search starts over from COM1 all the same.
+    // COM1 is held by the control itself, so its probe fails; COM2 passes the
+    // probe but cannot be opened while COM1 is, and the search says so and goes on.
+    link.SetCommPort(1);
+    link.SetCommStart();
+    ASSERT_TRUE(link.CommOpen());
+    StartSearch(link, 0x105); // the address keeps its low byte
+    t.Advance(250ms * 2);
+    EXPECT_EQ(link.CommPortName(), "Com2");
+    EXPECT_EQ(t.messages, std::vector<std::string>{"This serial port already opened"});
+    t.Advance(250ms * 2); // the read-models go to whatever port is open: COM1
+    EXPECT_EQ(first.Read(2 * kFrameSize),
+              Concat(QueryBytes(5, cmdReadModel), QueryBytes(5, cmdReadModel)));
+    EXPECT_TRUE(second.Drain(50ms).empty());
+    t.Advance(250ms); // phase 0 closes it
+    EXPECT_FALSE(link.CommOpen());
+    EXPECT_TRUE(link.Searching());
+}
+
+} // namespace
