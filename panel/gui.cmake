@@ -1,0 +1,39 @@
+# Widgets, windows and the LN4300 program (Qt 5 Widgets + Qwt).
+find_path(QWT_INCLUDE_DIR qwt_knob.h PATH_SUFFIXES qwt qwt-qt5 REQUIRED)
+find_library(QWT_LIBRARY NAMES qwt-qt5 qwt REQUIRED)
+
+set(CMAKE_AUTOMOC ON)
+
+# The custom widgets, with no knowledge of the supply.
+add_library(ln_panel_widgets STATIC
+  MessageService.cpp
+  widgets/IndicatorLamp.cpp
+  widgets/SegmentDisplay.cpp
+  widgets/SupplyKnob.cpp
+  widgets/ToggleSwitch.cpp)
+target_include_directories(ln_panel_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
+target_link_libraries(ln_panel_widgets PUBLIC Qt5::Widgets ${QWT_LIBRARY})
+
+# The windows: everything of the program but its entry point, so tests can build them.
+add_library(ln_panel_windows STATIC
+  Cover.cpp
+  HostLink.cpp
+  MainWindow.cpp
+  MainWindowLayout.cpp
+  PendingDialogs.cpp
+  TerminationSignals.cpp
+  WindowSet.cpp)
+target_link_libraries(ln_panel_windows PUBLIC
+  ln_panel_model ln_panel_widgets ln_language_qt ln_about ln_host)
+
+add_executable(LN4300 main.cpp)
+target_link_libraries(LN4300 PRIVATE ln_panel_windows)
+install(TARGETS LN4300 RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ln4300)
+include(${CMAKE_CURRENT_SOURCE_DIR}/packaging/install.cmake)
+
+# The program needs its library and the shipped files beside it to start.
+foreach(needed SupplyLinkProj ln_data)
+  if(TARGET ${needed})
+    add_dependencies(LN4300 ${needed})
+  endif()
+endforeach()

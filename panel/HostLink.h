@@ -1,0 +1,26 @@
+// How the program gets its supply link. The link delivers its events on this
+// thread through the Qt event loop by itself.
+#pragma once
+
+#include "common/SupplyLinkHost.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ln {
+
+// Shows one of the link's own messages ("No device was found!").
+using LinkMessageHandler = std::function<void(const std::string& text)>;
+using HostLinkFactory =
+    std::function<std::unique_ptr<ISupplyLinkHost>(LinkMessageHandler showMessage)>;
+
+// Loads the link library and creates its control. Throws SupplyLinkError with
+// the text for the user when that is impossible.
+std::unique_ptr<ISupplyLinkHost> CreateHostLink(LinkMessageHandler showMessage);
+
+// The library's registration entry point, run once at start; its outcome is
+// not examined, a failure shows later when the control cannot be created.
+void RegisterLinkLibrary();
+
+} // namespace ln

@@ -1,0 +1,260 @@
+#include "panel/MainWindow.h"
+
+#include "about/HelpWindow.h"
+#include "common/StringRecord.h"
+#include "language/ApplyLanguage.h"
+#include "language/LanguageId.h"
+#include "language/LoadSource.h"
+#include "language/MessageTexts.h"
+#include "language/WindowPlans.h"
+#include "panel/DataFile.h"
+#include "panel/MessageService.h"
+#include "panel/widgets/IndicatorLamp.h"
+#include "panel/widgets/SegmentDisplay.h"
+#include "panel/widgets/SupplyKnob.h"
+#include "panel/widgets/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace ln {
+
+namespace {
+
+constexpr int kPollIntervalMs = 200;
+
+// A creation step that failed: the step number and the user's message.
+struct CreationStopped {
+    int step;
+    std::string message;
+};
+
+template <typename Step> void RunStep(int number, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        throw CreationStopped{number, e.what()};
+    }
+}
+
+} // namespace
+
+TFormMain::TFormMain(HostLinkFactory linkFactory, QWidget* parent)
+    : QMainWindow(parent), model_(*this, clock_), linkFactory_(std::move(linkFactory)) {
+    setObjectName("FormMain");
+    setWindowTitle("LN4300");
+    BuildLayout();
+    BindWidgets();
+    FormCreate();
+    PanelChanged();
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+}
+
+void TFormMain::FormCreate() {
+    try {
+        // Translations live in the working folder with the other shipped files.
+        RunStep(1, [&] {
+            languageTable_ = std::make_unique<TLoadSource>(std::string(), SystemLanguageId());
+            languageTable_->ReadSource();
+        });
+        RunStep(2, [&] { ApplyLanguage(this, languageTable_.get(), MainWindowLanguagePlan()); });
+        RunStep(3, [&] { InitMessageTexts(model_.Messages, languageTable_.get()); });
+        // The per-user working folder holds every file that ships beside the program.
+        exeFolder_ = QDir::currentPath().toStdString() + "/";
+        // Step 5, the sequence state and step lists, belongs to the sequence pages.
+        RunStep(6, [&] {
+            OpenForReading("Icon.ico");
+            const QIcon icon(QStringLiteral("Icon.ico"));
+            setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);
+        });
+        RunStep(7, [&] { model_.SetPowerTypes(LoadPowerTypes("PowerType.dat")); });
+        model_.ModelName.clear();
+        // Step 9: Qt layouts keep the controls in proportion; nothing to record.
+        RunStep(10, [&] { LoadSettings(); });
+        RunStep(11, [&] { CreateLink(); });
+        RunStep(12, [&] {
+            ISupplyLinkHost& link = *link_;
+            link.SetCommPort(config_.PortIndex + 1);
+            link.SetCommBaudRate(config_.BaudRate);
+            link.SetPowerIsSingle(2);
+            link.SetPowerAddress(config_.SupplyAddress);
+        });
+        model_.SilentTicks = 10;
+        PrepareGridsAndDialogs();
+        // Step 15, showing the stored sequence settings, belongs to the sequence pages.
+        TimerReadData->start(kPollIntervalMs);
+        model_.DisplayDecimals = 2;
+    } catch (const CreationStopped& stopped) {
+        // The window still opens, without link and polling, so the user can at
+        // least read the message and close the program normally.
+        stoppedAt_ = stopped.step;
+        ShowMessageBox(this, QString::fromStdString(stopped.message));
+    }
+}
+
+void TFormMain::LoadSettings() {
+    config_ = LoadConfig("Config.dat");
+    model_.SetKnobSteps(KnobId::Voltage, config_.VoltageSteps);
+    model_.SetKnobSteps(KnobId::Current, config_.CurrentSteps);
+    if (config_.ReloadLastParam != 0) {
+        // The parameter set is required when asked for; its reader fills the
+        // sequence pages and hot keys.
+        OpenForReading("AllParam.Par");
+    }
+}
+
+void TFormMain::CreateLink() {
+    link_ = linkFactory_([this](const std::string& text) { ShowMessage(text); });
+    if (!link_)
+        throw SupplyLinkError("The supply link could not be created.");
+    link_->OnReceiveData = [this] { LinkReceiveData(); };
+    model_.SetLink(link_.get());
+}
+
+void TFormMain::PrepareGridsAndDialogs() {
+    // The step grids and the parameter-file dialogs are laid out by their own pages.
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormMain::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    CloseHelp();
+    // The parameter set is written here by the parameter-file writer, whatever
+    // the reload choice says.
+    languageTable_.reset();
+}
+
+void TFormMain::FormDestroy() {
+    if (TimerReadData != nullptr)
+        TimerReadData->stop();
+    if (link_) {
+        try {
+            link_->SetCommStop();
+        } catch (const SupplyLinkError&) {
+            // The port is going away with the control either way.
+        }
+        model_.SetLink(nullptr);
+        link_->OnReceiveData = nullptr;
+        link_.reset();
+    }
+}
+
+void TFormMain::TimerReadDataTimer() {
+    model_.TimerReadDataTimer();
+}
+
+void TFormMain::LinkReceiveData() {
+    model_.LinkReceiveData();
+}
+
+void TFormMain::SetFrontPanelEnabled(bool enabled) {
+    iKnobVoltage->setEnabled(enabled);
+    iKnobCurrent->setEnabled(enabled);
+    iSwitchToggleCtrl->setEnabled(enabled);
+    iSwitchToggleRun->setEnabled(enabled);
+    iSwitchToggleLocal->setEnabled(enabled);
+    sequencePages_->setEnabled(enabled);
+    tbConfig->setEnabled(enabled);
+    tbOpen->setEnabled(enabled);
+}
+
+void TFormMain::ShowSequenceButtons(bool visible) {
+    for (QPushButton* button : sequenceRunStepButtons_)
+        button->setVisible(visible);
+}
+
+void TFormMain::BatchCompleted() {
+    // The sequence pages hide their progress panels here unless their run is on.
+}
+
+void TFormMain::ModelRecognised(const TPowerType&) {
+    // The hot-key editor's ranges and the charts' spans follow the model here.
+}
+
+void TFormMain::ShowMessage(const std::string& text) {
+    ShowMessageBox(this, QString::fromStdString(text));
+}
+
+// The model is the truth; the widgets show it. Signals are blocked so that a
+// position the model sets does not come back as a user change.
+void TFormMain::PanelChanged() {
+    const std::pair<SupplyKnob*, KnobId> knobs[] = {{iKnobVoltage, KnobId::Voltage},
+                                                    {iKnobCurrent, KnobId::Current}};
+    for (const auto& [widget, id] : knobs) {
+        const KnobState& state = model_.Knob(id);
+        const QSignalBlocker block(widget);
+        widget->setMaximum(state.Maximum);
+        widget->setPosition(state.Position);
+        widget->setSteps(state.Steps.Arrow, state.Steps.Page, state.Steps.Wheel);
+    }
+    knobVoltageReadout_->setText(QString::number(model_.Knob(KnobId::Voltage).Position, 'f', 2) +
+                                 " V");
+    knobCurrentReadout_->setText(QString::number(model_.Knob(KnobId::Current).Position, 'f', 2) +
+                                 " A");
+
+    const PanelDisplays& d = model_.Displays();
+    ShowOnSegmentDisplay(iSevenSegmentAnalogPresetV, d.PresetV);
+    ShowOnSegmentDisplay(iSevenSegmentAnalogVoltage, d.Voltage);
+    ShowOnSegmentDisplay(iSevenSegmentAnalogPresetA, d.PresetA);
+    ShowOnSegmentDisplay(iSevenSegmentAnalogCurrent, d.Current);
+
+    iSwitchToggleCtrl->setOn(model_.SwitchOn(SwitchId::Ctrl));
+    iSwitchToggleRun->setOn(model_.SwitchOn(SwitchId::Run));
+    iSwitchToggleLocal->setOn(model_.SwitchOn(SwitchId::Local));
+    for (int i = 0; i < kLampCount; ++i)
+        lamps_[i]->setOn(model_.LampOn(static_cast<LampId>(i)));
+
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        const QString text = QString::fromStdString(model_.StatusText(i));
+        if (statusPanels_[i]->text() != text)
+            statusPanels_[i]->setText(text);
+    }
+}
+
+void TFormMain::BindWidgets() {
+    connect(TimerReadData, &QTimer::timeout, this, &TFormMain::TimerReadDataTimer);
+
+    connect(iKnobVoltage, &SupplyKnob::positionChanged, this,
+            [this](double position) { model_.KnobPositionChange(KnobId::Voltage, position); });
+    connect(iKnobVoltage, &SupplyKnob::positionChangeFinished, this,
+            [this] { model_.KnobPositionChangeFinished(KnobId::Voltage); });
+    connect(iKnobCurrent, &SupplyKnob::positionChanged, this,
+            [this](double position) { model_.KnobPositionChange(KnobId::Current, position); });
+    connect(iKnobCurrent, &SupplyKnob::positionChangeFinished, this,
+            [this] { model_.KnobPositionChangeFinished(KnobId::Current); });
+
+    connect(iSwitchToggleCtrl, &ToggleSwitch::released, this,
+            [this] { model_.iSwitchToggleCtrlMouseUp(iSwitchToggleCtrl->isOn()); });
+    connect(iSwitchToggleRun, &ToggleSwitch::released, this,
+            [this] { model_.iSwitchToggleRunMouseUp(iSwitchToggleRun->isOn()); });
+    connect(iSwitchToggleLocal, &ToggleSwitch::released, this,
+            [this] { model_.iSwitchToggleLocalMouseUp(iSwitchToggleLocal->isOn()); });
+
+    connect(tbHelp, &QPushButton::clicked, this, [this] {
+        try {
+            ShowHelp(this, HelpFilePath(QString::fromStdString(exeFolder_)));
+        } catch (const std::exception& e) {
+            ShowMessageBox(this, QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+} // namespace ln

@@ -1,0 +1,125 @@
+// TFormMain: the front panel window. It builds the widgets, runs the creation
+// sequence, and binds the widgets to the PanelModel that holds the logic: user
+// actions go to the model, the model's state comes back onto the widgets.
+#pragma once
+
+#include "panel/ConfigFile.h"
+#include "panel/HostLink.h"
+#include "panel/PanelModel.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLCDNumber;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class IndicatorLamp;
+class SupplyKnob;
+class ToggleSwitch;
+class QwtPlot;
+
+namespace ln {
+
+class TLoadSource;
+
+class TFormMain : public QMainWindow, private IPanelView {
+    Q_OBJECT
+public:
+    // Runs FormCreate. linkFactory makes the supply link (tests pass a fake).
+    explicit TFormMain(HostLinkFactory linkFactory = CreateHostLink, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    PanelModel& Model() { return model_; }
+    // The creation step that failed, or 0 when creation ran to the end.
+    int CreationStoppedAt() const { return stoppedAt_; }
+    const TConfigRecord& Config() const { return config_; }
+    const std::string& ExeFolder() const { return exeFolder_; }
+
+    // Enables or disables the panel's inputs while a sequence runs.
+    void SetFrontPanelEnabled(bool enabled);
+    // Shows or hides the Run and Step buttons of the three sequence pages.
+    void ShowSequenceButtons(bool visible) override;
+
+    // Widgets, for the program's own tests.
+    SupplyKnob* KnobVoltage() const { return iKnobVoltage; }
+    SupplyKnob* KnobCurrent() const { return iKnobCurrent; }
+    ToggleSwitch* SwitchCtrl() const { return iSwitchToggleCtrl; }
+    ToggleSwitch* SwitchRun() const { return iSwitchToggleRun; }
+    ToggleSwitch* SwitchLocal() const { return iSwitchToggleLocal; }
+    QLabel* StatusPanel(int index) const { return statusPanels_.at(index); }
+    QTimer* PollTimer() const { return TimerReadData; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Creation, close and destruction, as the user sees them.
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void PrepareGridsAndDialogs();
+    void LoadSettings();
+    void CreateLink();
+
+    // Widget construction (MainWindowLayout.cpp).
+    void BuildLayout();
+    QWidget* BuildVoltageGroup();
+    QWidget* BuildCurrentGroup();
+    QWidget* BuildControlGroup();
+    QWidget* BuildToolGroup();
+    QWidget* BuildCharts();
+    QWidget* BuildSequencePages();
+    void BuildStatusBar();
+    void BindWidgets();
+
+    // IPanelView
+    void PanelChanged() override;
+    void ShowMessage(const std::string& text) override;
+    void BatchCompleted() override;
+    void ModelRecognised(const TPowerType& type) override;
+
+    void TimerReadDataTimer();
+    void LinkReceiveData();
+
+    SystemClock clock_;
+    PanelModel model_;
+    HostLinkFactory linkFactory_;
+    std::unique_ptr<ISupplyLinkHost> link_;
+    std::unique_ptr<TLoadSource> languageTable_;
+    TConfigRecord config_;
+    std::string exeFolder_;
+    int stoppedAt_ = 0;
+    bool closed_ = false;
+
+    // Named as the language plans and the sequence parts know them.
+    SupplyKnob* iKnobVoltage = nullptr;
+    SupplyKnob* iKnobCurrent = nullptr;
+    QLabel* knobVoltageReadout_ = nullptr;
+    QLabel* knobCurrentReadout_ = nullptr;
+    QLCDNumber* iSevenSegmentAnalogPresetV = nullptr;
+    QLCDNumber* iSevenSegmentAnalogVoltage = nullptr;
+    QLCDNumber* iSevenSegmentAnalogPresetA = nullptr;
+    QLCDNumber* iSevenSegmentAnalogCurrent = nullptr;
+    ToggleSwitch* iSwitchToggleCtrl = nullptr;
+    ToggleSwitch* iSwitchToggleRun = nullptr;
+    ToggleSwitch* iSwitchToggleLocal = nullptr;
+    std::array<IndicatorLamp*, kLampCount> lamps_{};
+    QPushButton* tbConfig = nullptr;
+    QPushButton* tbHelp = nullptr;
+    QPushButton* tbSave = nullptr;
+    QPushButton* tbOpen = nullptr;
+    QwtPlot* iPlotVoltage = nullptr;
+    QwtPlot* iPlotCurrent = nullptr;
+    QTabWidget* sequencePages_ = nullptr;
+    std::array<QPushButton*, 6> sequenceRunStepButtons_{};
+    QWidget* progressPanel_ = nullptr;
+    std::array<QLabel*, kStatusPanelCount> statusPanels_{};
+    QTimer* TimerReadData = nullptr;
+};
+
+} // namespace ln

@@ -1,0 +1,324 @@
+// The front panel's widgets and their arrangement. Every widget carries the
+// component name by which translations and the other parts of the program find it.
+#include "panel/MainWindow.h"
+
+#include "panel/widgets/IndicatorLamp.h"
+#include "panel/widgets/SegmentDisplay.h"
+#include "panel/widgets/SupplyKnob.h"
+#include "panel/widgets/ToggleSwitch.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
+namespace ln {
+
+namespace {
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* Label(const char* name, const QString& text, QWidget* parent) {
+    auto* label = Named(new QLabel(text, parent), name);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+constexpr int kDesignWidth = 800;
+constexpr int kDesignHeight = 544;
+constexpr const char* kKnobHint =
+    "You can use the Mouse wheel ,Arrow or Page Up/Down key to change the setup value.";
+
+struct SetPointWidgets {
+    SupplyKnob* knob;
+    QLabel* readout;
+    QLCDNumber* setup;
+    QLCDNumber* present;
+};
+
+// One knob with its read-out and the set-point and measured displays.
+QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* knobName,
+                              const char* setupName, const char* presentName,
+                              const char* setupLabelName, const char* presentLabelName,
+                              const char* hintName, double designMaximum, SetPointWidgets& out) {
+    auto* group = new QGroupBox(parent);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(3);
+
+    out.knob = Named(new SupplyKnob(group), knobName);
+    out.knob->setMaximum(designMaximum);
+    out.knob->setMinimumSize(100, 100);
+    out.knob->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    out.readout = new QLabel(QStringLiteral("0.00 ") + unit, group);
+    out.readout->setAlignment(Qt::AlignCenter);
+    grid->addWidget(out.knob, 0, 0, 4, 1);
+    grid->addWidget(out.readout, 4, 0);
+
+    out.setup = Named(new QLCDNumber(group), setupName);
+    out.present = Named(new QLCDNumber(group), presentName);
+    ConfigureSegmentDisplay(out.setup);
+    ConfigureSegmentDisplay(out.present);
+    grid->addWidget(Label(setupLabelName, "Setup Value", group), 0, 1, 1, 2);
+    grid->addWidget(out.setup, 1, 1);
+    grid->addWidget(new QLabel(unit, group), 1, 2);
+    grid->addWidget(Label(presentLabelName, "Present Value", group), 2, 1, 1, 2);
+    grid->addWidget(out.present, 3, 1);
+    grid->addWidget(new QLabel(unit, group), 3, 2);
+
+    auto* hint = Label(hintName, kKnobHint, group);
+    hint->setWordWrap(true);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    hint->setFont(small);
+    grid->addWidget(hint, 5, 0, 1, 3);
+
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 3);
+    for (int row = 0; row < 5; ++row)
+        grid->setRowStretch(row, 1);
+    return group;
+}
+
+QwtPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title) {
+    auto* plot = Named(new QwtPlot(parent), name);
+    plot->setTitle(title);
+    plot->setCanvasBackground(Qt::black);
+    plot->setAxisScale(QwtPlot::xBottom, 0, 100);
+    plot->setAxisScale(QwtPlot::yLeft, 0, 100);
+    plot->setMinimumSize(200, 100);
+    return plot;
+}
+
+} // namespace
+
+void TFormMain::BuildLayout() {
+    auto* central = new QWidget(this);
+    auto* rows = new QVBoxLayout(central);
+    rows->setContentsMargins(4, 4, 4, 4);
+
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(BuildVoltageGroup(), 3);
+    upper->addWidget(BuildCurrentGroup(), 3);
+    upper->addWidget(BuildControlGroup(), 3);
+    upper->addWidget(BuildToolGroup(), 1);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(BuildCharts(), 3);
+    lower->addWidget(BuildSequencePages(), 2);
+
+    rows->addLayout(upper, 1);
+    rows->addLayout(lower, 1);
+    setCentralWidget(central);
+    BuildStatusBar();
+
+    TimerReadData = Named(new QTimer(this), "TimerReadData");
+    TimerReadData->setTimerType(Qt::CoarseTimer);
+    resize(kDesignWidth, kDesignHeight + statusBar()->sizeHint().height());
+}
+
+QWidget* TFormMain::BuildVoltageGroup() {
+    SetPointWidgets w{};
+    QGroupBox* group = BuildSetPointGroup(this, "V", "iKnobVoltage", "iSevenSegmentAnalogPresetV",
+                                          "iSevenSegmentAnalogVoltage", "TeThemeLabelVoltageSetup",
+                                          "TeThemeLabelVoltagePreset", "TeThemeLabel13", 35.3, w);
+    iKnobVoltage = w.knob;
+    knobVoltageReadout_ = w.readout;
+    iSevenSegmentAnalogPresetV = w.setup;
+    iSevenSegmentAnalogVoltage = w.present;
+    return group;
+}
+
+QWidget* TFormMain::BuildCurrentGroup() {
+    SetPointWidgets w{};
+    QGroupBox* group = BuildSetPointGroup(this, "A", "iKnobCurrent", "iSevenSegmentAnalogPresetA",
+                                          "iSevenSegmentAnalogCurrent", "TeThemeLabelCurrentSetup",
+                                          "TeThemeLabelCurrentPreset", "TeThemeLabel14", 50.0, w);
+    iKnobCurrent = w.knob;
+    knobCurrentReadout_ = w.readout;
+    iSevenSegmentAnalogPresetA = w.setup;
+    iSevenSegmentAnalogCurrent = w.present;
+    return group;
+}
+
+QWidget* TFormMain::BuildControlGroup() {
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+
+    struct SwitchSpec {
+        ToggleSwitch** field;
+        const char* name;
+        const char* onName;
+        const char* onText;
+        const char* offName;
+        const char* offText;
+    };
+    const SwitchSpec switches[] = {
+        {&iSwitchToggleCtrl, "iSwitchToggleCtrl", "TeThemeLabelPCCtrl", "PC Control",
+         "TeThemeLabelSelfCtrl", "Panel Control"},
+        {&iSwitchToggleRun, "iSwitchToggleRun", "TeThemeLabelOutputOn", "Output On",
+         "TeThemeLabelOutputOff", "Output Off"},
+        {&iSwitchToggleLocal, "iSwitchToggleLocal", "TeThemeLabelLoaclOn", "Local Enable",
+         "TeThemeLabelLocalOff", "Local Disable"},
+    };
+    int column = 0;
+    for (const SwitchSpec& s : switches) {
+        auto* sw = Named(new ToggleSwitch(group), s.name);
+        sw->setLabels(s.onText, s.offText);
+        Named(sw->onLabel(), s.onName);
+        Named(sw->offLabel(), s.offName);
+        *s.field = sw;
+        grid->addWidget(sw, 0, column++);
+    }
+
+    struct LampSpec {
+        LampId id;
+        const char* name;
+        const char* caption;
+    };
+    const LampSpec lamps[] = {
+        {LampId::CV, "iLedRectangleCV", "CV"},          {LampId::CC, "iLedRectangleCC", "CC"},
+        {LampId::Unreg, "iLedRectangleUnreg", "Unreg"}, {LampId::OT, "iLedRectangleOT", "OT"},
+        {LampId::RX, "iLedRectangleRX", "RX"},          {LampId::TX, "iLedRectangleTX", "TX"},
+    };
+    auto* lampRow = new QGridLayout;
+    int index = 0;
+    for (const LampSpec& l : lamps) {
+        auto* lamp = Named(new IndicatorLamp(l.caption, group), l.name);
+        if (l.id == LampId::OT)
+            lamp->setOnColor(QColor(240, 60, 40));
+        else if (l.id == LampId::RX || l.id == LampId::TX)
+            lamp->setOnColor(QColor(250, 200, 40));
+        lamps_[static_cast<std::size_t>(l.id)] = lamp;
+        lampRow->addWidget(lamp, index / 3, index % 3);
+        ++index;
+    }
+    grid->addLayout(lampRow, 1, 0, 1, 3);
+
+    auto* note = Label("StaticTextPCCtrl", "All control options must be on PC control mode", group);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: rgb(180,0,0);"));
+    grid->addWidget(note, 2, 0, 1, 3);
+    grid->setRowStretch(0, 3);
+    grid->setRowStretch(1, 1);
+    return group;
+}
+
+QWidget* TFormMain::BuildToolGroup() {
+    auto* group = new QGroupBox(this);
+    auto* column = new QVBoxLayout(group);
+    tbConfig = Named(new QPushButton("Config", group), "tbConfig");
+    tbHelp = Named(new QPushButton("Help", group), "tbHelp");
+    tbSave = Named(new QPushButton("Save", group), "tbSave");
+    tbOpen = Named(new QPushButton("Open", group), "tbOpen");
+    for (QPushButton* b : {tbConfig, tbHelp, tbSave, tbOpen}) {
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        column->addWidget(b);
+    }
+    return group;
+}
+
+QWidget* TFormMain::BuildCharts() {
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    iPlotVoltage = BuildStripChart(box, "iPlotVoltage", "Voltage(V)");
+    iPlotCurrent = BuildStripChart(box, "iPlotCurrent", "Current(A)");
+    column->addWidget(iPlotVoltage, 1);
+    column->addWidget(iPlotCurrent, 1);
+    return box;
+}
+
+QWidget* TFormMain::BuildSequencePages() {
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    sequencePages_ = Named(new QTabWidget(box), "TePageControl");
+
+    auto* quickSet = Named(new QWidget, "TeCustomTabSheetQuickSet");
+    auto* quickRows = new QHBoxLayout(quickSet);
+    auto* hotKeys = Named(new QGroupBox("HotKey", quickSet), "TeThemeGroupBoxFastKey");
+    auto* hotKeyGrid = new QGridLayout(hotKeys);
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("tbFastKey%1").arg(i + 1);
+        auto* button = new QPushButton("HotKey", hotKeys);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        hotKeyGrid->addWidget(button, i / 2, i % 2);
+    }
+    auto* sweep = Named(new QGroupBox("VoltageSweep", quickSet), "TeThemeGroupBoxScan");
+    auto* sweepColumn = new QVBoxLayout(sweep);
+    quickRows->addWidget(hotKeys, 1);
+    quickRows->addWidget(sweep, 1);
+
+    auto* program = Named(new QWidget, "TeCustomTabSheetProgram");
+    auto* programColumn = new QVBoxLayout(program);
+    auto* goNg = Named(new QWidget, "TeCustomTabSheetGoNg");
+    auto* goNgColumn = new QVBoxLayout(goNg);
+
+    struct PageButton {
+        QVBoxLayout* into;
+        const char* name;
+        const char* text;
+        int runStepSlot; // -1: not a Run or Step button
+    };
+    const PageButton buttons[] = {
+        {sweepColumn, "sbRunOption", "Run", 0},      {sweepColumn, "sbStepOption", "Step", 1},
+        {sweepColumn, "sbChartOption", "Plot", -1},  {programColumn, "sbRunProgram", "Run", 2},
+        {programColumn, "sbStepProgram", "Step", 3}, {programColumn, "sbChartProgram", "Plot", -1},
+        {goNgColumn, "sbRunGoNg", "Run", 4},         {goNgColumn, "sbStepGoNg", "Step", 5},
+    };
+    for (const PageButton& b : buttons) {
+        auto* button = Named(new QPushButton(b.text), b.name);
+        b.into->addWidget(button);
+        if (b.runStepSlot >= 0)
+            sequenceRunStepButtons_[static_cast<std::size_t>(b.runStepSlot)] = button;
+    }
+    for (QVBoxLayout* l : {sweepColumn, programColumn, goNgColumn})
+        l->addStretch(1);
+
+    sequencePages_->addTab(quickSet, "QuickSet");
+    sequencePages_->addTab(program, "Program");
+    sequencePages_->addTab(goNg, "GO/NG");
+    column->addWidget(sequencePages_, 1);
+
+    progressPanel_ = new QWidget(box);
+    auto* progressRow = new QHBoxLayout(progressPanel_);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->addStretch(1);
+    progressRow->addWidget(Named(new QPushButton("Stop", progressPanel_), "sbStop"));
+    progressPanel_->hide();
+    column->addWidget(progressPanel_);
+    return box;
+}
+
+void TFormMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("TeThemeStatusBar");
+    bar->setSizeGripEnabled(false);
+    const int widths[kStatusPanelCount] = {200, 160, 200, 250};
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(panel);
+        statusPanels_[static_cast<std::size_t>(i)] = panel;
+    }
+}
+
+} // namespace ln

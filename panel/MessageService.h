@@ -1,0 +1,16 @@
+// Every message box of the program goes through here, so tests can take the
+// messages instead of a modal box that nobody would close.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+using MessageHandler = std::function<void(QWidget* parent, const QString& text)>;
+
+// Shows a modal message box, or hands the text to the installed handler.
+void ShowMessageBox(QWidget* parent, const QString& text);
+// Installs a handler; an empty one restores the modal box. Returns the previous handler.
+MessageHandler SetMessageHandler(MessageHandler handler);

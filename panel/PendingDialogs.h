@@ -1,0 +1,51 @@
+// The program's dialogs whose contents come with their own pages of work. They
+// exist from start-up like the finished ones, with their titles and names, so
+// that the window set, translations and callers already find them.
+#pragma once
+
+#include <QDialog>
+
+namespace ln::pending {
+
+// A modal dialog that is shown and hidden, never re-made.
+class PendingDialog : public QDialog {
+    Q_OBJECT
+public:
+    PendingDialog(const char* objectName, const char* caption, QWidget* parent);
+};
+
+class TFormConfigSys : public PendingDialog {
+public:
+    explicit TFormConfigSys(QWidget* parent) : PendingDialog("FormConfigSys", "Config", parent) {}
+};
+class TFormFastKey : public PendingDialog {
+public:
+    explicit TFormFastKey(QWidget* parent) : PendingDialog("FormFastKey", "HotKey", parent) {}
+};
+class TFormProgramChart : public PendingDialog {
+public:
+    explicit TFormProgramChart(QWidget* parent)
+        : PendingDialog("FormProgramChart", "ProgramPlot", parent) {}
+};
+class TFormCurrentLargeChart : public PendingDialog {
+public:
+    explicit TFormCurrentLargeChart(QWidget* parent)
+        : PendingDialog("FormCurrentLargeChart", "CurrentPlot", parent) {}
+};
+class TFormVoltageLargeChart : public PendingDialog {
+public:
+    explicit TFormVoltageLargeChart(QWidget* parent)
+        : PendingDialog("FormVoltageLargeChart", "VoltagePlot", parent) {}
+};
+class TFormScanVoltage : public PendingDialog {
+public:
+    explicit TFormScanVoltage(QWidget* parent)
+        : PendingDialog("FormScanVoltage", "SweepVoltage", parent) {}
+};
+class TFormFixedSelect : public PendingDialog {
+public:
+    explicit TFormFixedSelect(QWidget* parent)
+        : PendingDialog("FormFixedSelect", "FillSelect", parent) {}
+};
+
+} // namespace ln::pending

@@ -1,0 +1,86 @@
+#include "panel/widgets/ToggleSwitch.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QWidget(parent), onLabel_(new QLabel(this)), offLabel_(new QLabel(this)) {
+    setMinimumSize(80, 64);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QLabel* label : {onLabel_, offLabel_}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    layout->addWidget(onLabel_);
+    layout->addStretch(1);
+    layout->addWidget(offLabel_);
+    UpdateLabelColours();
+}
+
+void ToggleSwitch::setOn(bool on) {
+    if (on_ == on)
+        return;
+    on_ = on;
+    UpdateLabelColours();
+    update();
+}
+
+void ToggleSwitch::setLabels(const QString& onText, const QString& offText) {
+    onLabel_->setText(onText);
+    offLabel_->setText(offText);
+}
+
+void ToggleSwitch::UpdateLabelColours() {
+    const QString lit = QStringLiteral("color: rgb(0,150,0); font-weight: bold;");
+    onLabel_->setStyleSheet(on_ ? lit : QString());
+    offLabel_->setStyleSheet(on_ ? QString() : lit);
+}
+
+void ToggleSwitch::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        leftPressedInside_ = true;
+    event->accept();
+}
+
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!isEnabled())
+        return;
+    if (event->button() == Qt::LeftButton) {
+        if (leftPressedInside_ && rect().contains(event->pos()))
+            setOn(!on_);
+        leftPressedInside_ = false;
+    }
+    emit released(event->button());
+}
+
+QRectF ToggleSwitch::LeverSlot() const {
+    const qreal top = onLabel_->geometry().bottom() + 3;
+    const qreal bottom = offLabel_->geometry().top() - 3;
+    const qreal height = qMax<qreal>(bottom - top, 12);
+    const qreal width = qMin<qreal>(height * 0.55, 24);
+    return {width > 0 ? rect().center().x() - width / 2 : 0, top, width, height};
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF slot = LeverSlot();
+    p.setPen(QPen(QColor(70, 70, 70), 1));
+    p.setBrush(isEnabled() ? QColor(40, 40, 40) : QColor(120, 120, 120));
+    p.drawRoundedRect(slot, 4, 4);
+
+    const qreal leverH = slot.height() * 0.5;
+    const QRectF lever(slot.left() + 2, on_ ? slot.top() + 2 : slot.bottom() - 2 - leverH,
+                       slot.width() - 4, leverH);
+    QLinearGradient shine(lever.topLeft(), lever.topRight());
+    shine.setColorAt(0, QColor(240, 240, 240));
+    shine.setColorAt(1, QColor(150, 150, 150));
+    p.setBrush(shine);
+    p.drawRoundedRect(lever, 3, 3);
+}

@@ -1,0 +1,42 @@
+// A two-position lever with a caption above (on) and below (off). A left click
+// flips it; the release of any mouse button then tells the program, which sends
+// the switch's state, flipped or not. The captions are child labels so that a
+// translation can reach them by name.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+class ToggleSwitch : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+
+    bool isOn() const { return on_; }
+    // Program-made: no notification.
+    void setOn(bool on);
+    void setLabels(const QString& onText, const QString& offText);
+    QLabel* onLabel() const { return onLabel_; }
+    QLabel* offLabel() const { return offLabel_; }
+
+    QSize sizeHint() const override { return {110, 84}; }
+
+signals:
+    // After any flip, for whichever button was released.
+    void released(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void UpdateLabelColours();
+    QRectF LeverSlot() const;
+
+    bool on_ = false;
+    bool leftPressedInside_ = false;
+    QLabel* onLabel_;
+    QLabel* offLabel_;
+};
