@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Finds the supply on COM1..COM10, prints its model and status, sets a voltage
+and a current and switches the output on (and off again unless --leave-on).
+
+Ports map to devices as the library maps them: SUPPLYLINK_COM<n>=/dev/... names
+port n outright; otherwise port n is the n-th serial device present.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import supplylink  # noqa: E402
+
+REPLY_RESULT, REPLY_STATUS, REPLY_MODEL = 0x12, 0x26, 0x31
+OPERATION_CORRECT = 0x80
+
+
+class Supply:
+    """The host's side of the conversation: one request, one awaited reply."""
+
+    def __init__(self, link, timeout):
+        self.link = link
+        self.timeout = timeout
+        self.replies = []
+        link.on_receive_data = lambda: self.replies.append(link.get_power_new_data_flag())
+
+    def await_reply(self, wanted, what):
+        self.replies.clear()
+        if not self.link.run(until=lambda: any(r in wanted or r < 0 for r in self.replies),
+                             timeout=self.timeout):
+            raise SystemExit("No reply to %s" % what)
+        if self.replies[-1] < 0:
+            raise SystemExit("The supply did not answer %s" % what)
+        return self.replies[-1]
+
+    def find(self, address):
+        self.link.set_power_is_single(2)
+        self.link.set_power_address(address)  # starts the port search
+        self.await_reply((REPLY_MODEL,), "the search")
+
+    def status(self):
+        self.link.set_power_read_output_data()
+        self.await_reply((REPLY_STATUS,), "the status query")
+        return self.link.get_power_datas()
+
+    def run_batch(self, prepare_steps):
+        """Prepares the steps, then sends them one at a time, each after the
+        previous one was acknowledged."""
+        self.link.set_power_step_count(len(prepare_steps))
+        for index, prepare in enumerate(prepare_steps):
+            prepare(index)
+        for index in range(len(prepare_steps)):
+            self.link.set_power_run_steps(index)
+            self.await_reply((REPLY_RESULT,), "step %d" % index)
+            result = self.link.get_power_ctrl_result()
+            if result != OPERATION_CORRECT:
+                raise SystemExit("Step %d was refused (result 0x%02X)" % (index, result))
+
+
+def show_status(datas):
+    print("Output:   %s" % ("on" if datas.out_state else "off"))
+    print("Measured: %.3f V  %.3f A" % (datas.voltage, datas.current))
+    print("Set:      %.3f V  %.3f A  (limit %.3f V)"
+          % (datas.voltage_preset, datas.current_preset, datas.voltage_max))
+    print("Control:  %s" % ("PC" if datas.ctrl_model else "panel"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--address", type=int, default=0)
+    parser.add_argument("--voltage", type=float, default=5.0)
+    parser.add_argument("--current", type=float, default=1.0)
+    parser.add_argument("--library", help="path of libSupplyLinkProj.so")
+    parser.add_argument("--timeout", type=float, default=15.0, help="seconds per reply")
+    parser.add_argument("--leave-on", action="store_true")
+    options = parser.parse_args()
+
+    with supplylink.SupplyLink(options.library) as link:
+        link.set_message_hook(lambda text: print("Message: " + text, file=sys.stderr))
+        supply = Supply(link, options.timeout)
+        supply.find(options.address)
+        print("Model:    %s" % link.get_power_model().rstrip("\0"))
+        print("Version:  %s" % link.get_power_version())
+        show_status(supply.status())
+
+        print("Setting %.3f V and %.3f A, output on" % (options.voltage, options.current))
+        supply.run_batch([
+            lambda i: link.set_power_ctrl_mode(i, 1),
+            lambda i: link.set_power_voltage_preset(i, options.voltage),
+            lambda i: link.set_power_current_preset(i, options.current),
+            lambda i: link.set_power_output_state(i, 1),
+        ])
+        show_status(supply.status())
+        if not options.leave_on:
+            supply.run_batch([lambda i: link.set_power_output_state(i, 0)])
+            print("Output switched off")
+        link.set_comm_stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,144 @@
+"""The Python client against the simulated supply.
+
+Environment (set by the build's test definition): SUPPLYLINK_LIBRARY, the
+library under test; SUPPLYLINK_SIM, the simulator program; SUPPLYLINK_PYTHON_DIR,
+the folder of supplylink.py and its example.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PYTHON_DIR = os.environ["SUPPLYLINK_PYTHON_DIR"]
+sys.path.insert(0, PYTHON_DIR)
+import supplylink  # noqa: E402
+
+LIBRARY = os.environ["SUPPLYLINK_LIBRARY"]
+E_BOUNDS = 0x8000000B
+E_FAIL = 0x80004005
+
+
+class Simulator:
+    """ln4300-sim on a pseudo-terminal, mapped to COM1; COM2..COM10 hidden so a
+    search never touches real ports."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([os.environ["SUPPLYLINK_SIM"], "--no-log"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.slave = self.process.stdout.readline().strip()
+        if not self.slave:
+            raise RuntimeError("the simulator did not start")
+        self.saved = {}
+        for port in range(1, 11):
+            name = "SUPPLYLINK_COM%d" % port
+            self.saved[name] = os.environ.get(name)
+            os.environ[name] = self.slave if port == 1 else ""
+
+    def close(self):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self.process.stdin.close()  # ends the console; terminate ends the serving
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class ExampleScript(unittest.TestCase):
+    def test_finds_the_supply_and_switches_the_output(self):
+        simulator = Simulator()
+        try:
+            done = subprocess.run(
+                [sys.executable, os.path.join(PYTHON_DIR, "examples", "find_supply.py"),
+                 "--library", LIBRARY, "--voltage", "12", "--current", "0.5"],
+                capture_output=True, text=True, timeout=120)
+        finally:
+            simulator.close()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r"Model:    \S+")
+        self.assertIn("Set:      12.000 V  0.500 A", done.stdout)
+        self.assertIn("Output:   on", done.stdout)
+        self.assertIn("Control:  PC", done.stdout)
+        self.assertIn("Output switched off", done.stdout)
+
+
+class Module(unittest.TestCase):
+    def setUp(self):
+        self.link = supplylink.SupplyLink(LIBRARY)
+
+    def tearDown(self):
+        self.link.close()
+
+    def test_failures_raise_with_the_controls_text(self):
+        self.link.set_power_step_count(2)
+        with self.assertRaises(supplylink.SupplyLinkError) as caught:
+            self.link.set_power_step_count(-1)
+        self.assertEqual(caught.exception.hresult, E_BOUNDS)
+        self.assertTrue(str(caught.exception))
+        with self.assertRaises(supplylink.SupplyLinkError) as caught:
+            self.link.invoke("SetPowerVoltagePreset", 2, 1.0)  # the list kept two entries
+        self.assertEqual(caught.exception.hresult, E_FAIL)
+        self.link.invoke("SetPowerVoltagePreset", 1, 1.0)
+        with self.assertRaises(TypeError):
+            self.link.set_comm_port()
+        with self.assertRaises(AttributeError):
+            self.link.no_such_method
+
+    def test_names_slots_and_late_binding_agree(self):
+        self.link.set_power_address(0x1FE)
+        self.assertEqual(self.link.get_power_address(), 0xFE)
+        self.assertEqual(self.link.GetPowerAddress(), 0xFE)
+        self.assertEqual(self.link.invoke("getpoweraddress"), 0xFE)
+        self.assertEqual(self.link.invoke("GetPowerBarCode"), "")
+        datas = self.link.get_power_datas()
+        self.assertEqual(datas.voltage, 0.0)
+        self.assertEqual(datas.local_key, 0)
+
+    def test_a_handler_error_comes_out_of_the_loop(self):
+        simulator = Simulator()
+        try:
+            self.link.set_comm_port(1)
+            self.link.set_comm_start()
+
+            def fail():
+                raise ValueError("from the handler")
+
+            self.link.on_receive_data = fail
+            self.link.set_power_read_output_data()
+            with self.assertRaisesRegex(ValueError, "from the handler"):
+                self.link.run(timeout=5)
+            self.assertEqual(self.link.get_power_new_data_flag(), 0x26)
+            self.link.on_receive_data = None
+            self.assertFalse(self.link.run(until=lambda: False, timeout=0.2))
+        finally:
+            self.link.set_comm_stop()
+            simulator.close()
+
+
+class Registration(unittest.TestCase):
+    def test_registered_library_is_found_without_a_path(self):
+        with tempfile.TemporaryDirectory() as data:
+            saved = {k: os.environ.get(k) for k in ("XDG_DATA_HOME", "SUPPLYLINK_LIBRARY")}
+            os.environ["XDG_DATA_HOME"] = data
+            os.environ.pop("SUPPLYLINK_LIBRARY", None)
+            try:
+                supplylink.SupplyLink.register(LIBRARY)
+                self.assertTrue(os.path.exists(supplylink.registration_file()))
+                self.assertEqual(os.path.realpath(supplylink.find_library()),
+                                 os.path.realpath(LIBRARY))
+                supplylink.SupplyLink.unregister(LIBRARY)
+                self.assertFalse(os.path.exists(supplylink.registration_file()))
+            finally:
+                for key, value in saved.items():
+                    if value is None:
+                        os.environ.pop(key, None)
+                    else:
+                        os.environ[key] = value
+
+
+if __name__ == "__main__":
+    unittest.main()
