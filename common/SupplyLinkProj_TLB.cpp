@@ -34,7 +34,8 @@ struct LinkLibrary {
 };
 
 std::mutex gLoadMutex;
-LinkLibrary gLibrary; // filled once, under gLoadMutex
+LinkLibrary gLibrary;                 // filled once, under gLoadMutex
+std::vector<std::string> gSearchPath; // replaces the default list when not empty
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -108,7 +109,14 @@ void ShowMessageBox(const std::string& text) {
 
 } // namespace
 
+void TSupplyLinkX::SetLibrarySearchPath(std::vector<std::string> candidates) {
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    gSearchPath = std::move(candidates);
+}
+
 std::vector<std::string> TSupplyLinkX::LibraryCandidates() {
+    if (!gSearchPath.empty())
+        return gSearchPath;
     std::vector<std::string> folders;
     if (QCoreApplication::instance())
         folders.push_back(QCoreApplication::applicationDirPath().toStdString());

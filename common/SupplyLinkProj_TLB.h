@@ -96,6 +96,9 @@ public:
     static void RegisterLibrary();
     // Where the library is looked for, in order.
     static std::vector<std::string> LibraryCandidates();
+    // Replaces that list (empty: back to the default); it counts until a
+    // library has been loaded.
+    static void SetLibrarySearchPath(std::vector<std::string> candidates);
     // The file that was loaded, "" before a load.
     static std::string LoadedLibraryPath();
 

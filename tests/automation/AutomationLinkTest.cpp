@@ -2,6 +2,7 @@
 // pseudo-terminal with the frame codec: each slot and each late-bound name
 // must reach its method, replies must reach the getters unchanged, and the
 // failures must come back as the documented codes with error information.
+#include "AbiTestSupport.h"
 #include "PtySupply.h"
 
 #include "SupplyLinkProj/supplylink.h"

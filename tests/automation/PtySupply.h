@@ -3,11 +3,8 @@
 // SUPPLYLINK_COM<n> variable) and whose master the test reads and writes.
 #pragma once
 
-#include "SupplyLinkProj/supplylink.h"
-
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,15 +30,5 @@ private:
     int slave_ = -1;
     std::string slavePath_;
 };
-
-// Dispatches the control's events until done() holds or timeout passes.
-bool PumpUntil(ISupplyLinkX* control, const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
-
-// The thread's error text, "" when there is none.
-std::string TakeErrorText();
-
-// A BSTR's characters, narrowed one byte per character, and freed.
-std::string TakeText(BSTR text);
 
 } // namespace automationtest

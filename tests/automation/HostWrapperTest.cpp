@@ -1,0 +1,146 @@
+// The desktop program's wrapper around the loaded library: calls, failures as
+// exceptions, events through Qt's event loop, the control's messages through
+// the host's handler.
+#include "PtySupply.h"
+
+#include "common/SupplyLinkProj_TLB.h"
+#include "link/SupplyFrame.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace automationtest;
+using namespace std::chrono_literals;
+namespace sl = supplylink;
+
+namespace {
+
+// Runs Qt's loop until done() holds or the time is up.
+bool RunUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+class HostWrapper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link_.OnReceiveData = [this] { ++reports_; };
+        link_.SetCommPort(1);
+        link_.SetCommStart();
+    }
+
+    void Reply(const sl::Frame& frame) {
+        const int before = reports_;
+        supply_.Write(frame.data(), frame.size());
+        ASSERT_TRUE(RunUntil([&] { return reports_ > before; }));
+    }
+
+    PtySupply supply_{1};
+    std::vector<std::string> messages_;
+    ln::TSupplyLinkX link_{[this](const std::string& text) { messages_.push_back(text); }};
+    int reports_ = 0;
+};
+
+TEST_F(HostWrapper, RepliesArriveThroughTheEventLoop) {
+    link_.SetPowerReadOutputData();
+    ASSERT_EQ(supply_.Read(sl::kFrameSize, 1000ms).size(), sl::kFrameSize);
+    sl::StatusFields status;
+    status.Voltage = 12.5;
+    status.CurrentPreset = 1.25;
+    status.State = sl::stateOutputOn;
+    status.LocalKey = 0xFF;
+    Reply(sl::BuildStatusReply(0, status));
+    EXPECT_EQ(link_.GetPowerNewDataFlag(), sl::cmdReadStatus);
+    double current = -1, currentPreset = -1, voltage = -1, voltagePreset = -1, voltageMax = -1;
+    std::int32_t outState = -1, outModel = 77, ctrlModel = -1, highTemp = -1, localKey = 0,
+                 regModel = -1;
+    link_.GetPowerDatas(current, currentPreset, voltage, voltagePreset, voltageMax, outState,
+                        outModel, ctrlModel, highTemp, localKey, regModel);
+    EXPECT_EQ(voltage, 12.5);
+    EXPECT_EQ(currentPreset, 1.25);
+    EXPECT_EQ(outState, 1);
+    EXPECT_EQ(outModel, 77);
+    EXPECT_EQ(localKey, -1);
+    EXPECT_EQ(link_.GetPowerLocalKey(), 0xFF);
+
+    const std::string model("43\0"
+                            "01",
+                            5);
+    Reply(sl::BuildModelReply(0, model, "10"));
+    EXPECT_EQ(link_.GetPowerModel(), model);
+    EXPECT_EQ(link_.GetPowerVersion(), "10");
+    EXPECT_EQ(link_.GetPowerBarCode(), "");
+}
+
+TEST_F(HostWrapper, FailuresBecomeExceptionsWithTheControlsText) {
+    try {
+        link_.SetPowerStepCount(-1);
+        FAIL() << "a negative count was accepted";
+    } catch (const ln::SupplyLinkError& error) {
+        EXPECT_NE(std::string(error.what()).find("negative"), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(link_.SetPowerVoltagePreset(0, 1.0), ln::SupplyLinkError); // empty list
+}
+
+TEST_F(HostWrapper, AHandlersErrorIsShownNotThrownIntoTheLibrary) {
+    link_.OnReceiveData = [this] {
+        ++reports_;
+        link_.SetPowerStepCount(-2);
+    };
+    Reply(sl::BuildResultReply(0, sl::resOperationCorrect));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("-2"), std::string::npos) << messages_[0];
+}
+
+TEST(HostWrapperSearch, FruitlessSearchShowsTheMessageAndReportsLoss) {
+    std::vector<std::string> hidden;
+    for (int port = 1; port <= 10; ++port)
+        ::setenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str(), "", 1);
+    std::vector<std::string> messages;
+    std::vector<std::int32_t> flags;
+    {
+        ln::TSupplyLinkX link([&](const std::string& text) { messages.push_back(text); });
+        link.OnReceiveData = [&] { flags.push_back(link.GetPowerNewDataFlag()); };
+        link.SetPowerIsSingle(2);
+        link.SetPowerAddress(0);
+        EXPECT_TRUE(RunUntil([&] { return !messages.empty(); }, 8000));
+    }
+    for (int port = 1; port <= 10; ++port)
+        ::unsetenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str());
+    ASSERT_EQ(messages, std::vector<std::string>{"No device was found!"});
+    EXPECT_EQ(flags, std::vector<std::int32_t>{-1});
+}
+
+TEST(HostWrapperLibrary, IsFoundAndRegistersWithoutThrowing) {
+    char folder[] = "/tmp/supplylink-host-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::setenv("XDG_DATA_HOME", folder, 1);
+    EXPECT_NO_THROW(ln::TSupplyLinkX::RegisterLibrary());
+    EXPECT_FALSE(ln::TSupplyLinkX::LoadedLibraryPath().empty());
+    const std::string file = std::string(folder) + "/SupplyLinkProj/SupplyLinkX.reg";
+    EXPECT_EQ(::access(file.c_str(), F_OK), 0);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
