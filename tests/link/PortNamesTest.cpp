@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,47 @@ TEST(PortProbe, PermissionMessageNamesTheDeviceAndTheGroupToJoin) {
     EXPECT_NE(PermissionMessage("/dev/nonexistent-serial", "COM1").find("\"dialout\""),
               std::string::npos);
     ::unlink(file);
+}
+
+} // namespace
+
+namespace {
+
+// Runs `body` as an unprivileged user in a child process and returns its exit code.
+int AsNobody(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            std::_Exit(100);
+        std::_Exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST(PortProbe, AUserWithoutAccessIsToldWhichGroupToJoin) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to drop to another user";
+    linktest::PtyPair pty;
+    ASSERT_EQ(::chown(pty.SlavePath().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0660), 0);
+
+    EXPECT_EQ(AsNobody([&] { return static_cast<int>(ProbePortDevice(pty.SlavePath())); }),
+              static_cast<int>(ProbeResult::NoPermission));
+
+    // The control says so when the port is chosen, and it does not count as found.
+    EXPECT_EQ(AsNobody([&] {
+                  linktest::LinkUnderTest t({{1, pty.SlavePath()}});
+                  t.link->SetCommPort(1);
+                  if (t.link->PortFound() || t.messages.size() != 1)
+                      return 1;
+                  return t.messages[0].find("No permission to open " + pty.SlavePath()) == 0 &&
+                                 t.messages[0].find("usermod -aG root") != std::string::npos
+                             ? 0
+                             : 2;
+              }),
+              0);
 }
 
 } // namespace
