@@ -1,0 +1,119 @@
+// The front panel against the simulated supply on a pseudo-terminal, through the
+// real link library: what goes over the line and what the panel then shows.
+#include "PanelFixtureFiles.h"
+#include "QtTestApp.h"
+#include "panel/MainWindow.h"
+#include "panel/MessageService.h"
+#include "panel/widgets/SupplyKnob.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ln {
+namespace {
+
+struct LineFrame {
+    long timeMs;
+    std::string direction; // "RX": received by the supply, "TX": sent by it
+    int code;
+};
+
+std::vector<LineFrame> ReadTraffic(const std::string& path) {
+    std::vector<LineFrame> frames;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        LineFrame f{};
+        std::string start, address, code;
+        if (!(fields >> f.timeMs >> f.direction >> start >> address >> code) || start != "AA")
+            continue;
+        f.code = std::stoi(code, nullptr, 16);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+std::vector<LineFrame> Requests(const std::vector<LineFrame>& frames, int code) {
+    std::vector<LineFrame> out;
+    for (const LineFrame& f : frames)
+        if (f.direction == "RX" && f.code == code)
+            out.push_back(f);
+    return out;
+}
+
+class EndToEnd : private testing::WithTestApp, public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler_ = SetMessageHandler(
+            [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
+        traffic_ = folder_.Path() + "/traffic.log";
+        sim_.start(QStringLiteral(LN_SIM_PROGRAM),
+                   {"--model", "4305A", "--pc-control", "--log", QString::fromStdString(traffic_)});
+        ASSERT_TRUE(sim_.waitForStarted(5000));
+        ASSERT_TRUE(sim_.waitForReadyRead(5000));
+        const QByteArray pty = sim_.readLine().trimmed();
+        ASSERT_FALSE(pty.isEmpty());
+        setenv("SUPPLYLINK_COM1", pty.constData(), 1);
+    }
+    void TearDown() override {
+        window.reset();
+        sim_.terminate();
+        sim_.waitForFinished(5000);
+        unsetenv("SUPPLYLINK_COM1");
+        SetMessageHandler(previousHandler_);
+    }
+
+    std::vector<std::string> messages;
+    std::unique_ptr<TFormMain> window;
+    testing::PanelFixtureFolder folder_;
+    std::string traffic_;
+
+private:
+    QProcess sim_;
+    MessageHandler previousHandler_;
+};
+
+TEST_F(EndToEnd, RecognisesTheSupplyPollsItAndFollowsAKnobStep) {
+    window = std::make_unique<TFormMain>();
+    ASSERT_EQ(window->CreationStoppedAt(), 0) << (messages.empty() ? "" : messages[0]);
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->StatusPanel(0)->text() == " Model 4305A DC Power Supply"; }, 8000));
+    QTest::qWait(1500);
+    EXPECT_EQ(window->StatusPanel(2)->text(), "Communication Successful");
+
+    const auto frames = ReadTraffic(traffic_);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().direction, "RX");
+    EXPECT_EQ(frames.front().code, 0x31) << "the first frame on the line asks for the model";
+    const auto polls = Requests(frames, 0x26);
+    ASSERT_GE(polls.size(), 4u);
+    const double period =
+        double(polls.back().timeMs - polls.front().timeMs) / double(polls.size() - 1);
+    EXPECT_GT(period, 150.0);
+    EXPECT_LT(period, 350.0);
+
+    ASSERT_TRUE(window->SwitchCtrl()->isOn()) << "the simulator starts under PC control";
+    QTest::keyClick(window->KnobVoltage(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->Model().PollStatus && Requests(ReadTraffic(traffic_), 0x23).size() >= 2;
+        },
+        5000));
+    EXPECT_EQ(Requests(ReadTraffic(traffic_), 0x23).size(), 2u) << "the set-point goes out twice";
+    // The supply's next status puts its set-point on the display and the knob.
+    QTest::qWait(600);
+    EXPECT_NEAR(window->Model().Displays().PresetV, 0.1, 1e-9);
+    EXPECT_NEAR(window->KnobVoltage()->position(), 0.1, 1e-9);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+} // namespace
+} // namespace ln
