@@ -40,8 +40,9 @@ HRESULT FactoryCreateInstance(ISupplyLinkClassFactory*, void* outer, const Suppl
         return created;
     // The query takes its own reference; dropping the creation's one leaves
     // exactly what the caller gets, or frees the control when the query fails.
-    const HRESULT queried = control->Vtbl()->QueryInterface(control, iid, out);
-    control->Vtbl()->Release(control);
+    const ISupplyLinkXVtbl* slots = ControlObject::From(control)->vtbl;
+    const HRESULT queried = slots->QueryInterface(control, iid, out);
+    slots->Release(control);
     if (FAILED_HR(queried))
         return Fail(queried, "SupplyLinkX does not offer the requested interface");
     return S_OK;

@@ -87,8 +87,10 @@ HRESULT NoObject() {
 } // namespace
 
 const ISupplyLinkXVtbl& ControlVtable() {
-    static const ISupplyLinkXVtbl vtbl = BuildVtable();
-    return vtbl;
+    static const CxxVtable<ISupplyLinkX, ISupplyLinkXVtbl> vtable{0, &typeid(ISupplyLinkX),
+                                                                  BuildVtable()};
+    static_assert(offsetof(decltype(vtable), slots) == 2 * sizeof(void*));
+    return vtable.slots;
 }
 
 ControlObject* CreateControlObject() {
@@ -146,12 +148,12 @@ extern "C" HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj) {
         return NoObject();
     // An event handler may drop the client's last reference while the control
     // is still inside its own dispatch; keep the object until that returns.
-    obj->Vtbl()->AddRef(obj);
+    ControlObject::From(obj)->vtbl->AddRef(obj);
     const HRESULT result = Guarded(E_FAIL, [&] {
         Core(obj).Dispatch();
         return S_OK;
     });
-    obj->Vtbl()->Release(obj);
+    ControlObject::From(obj)->vtbl->Release(obj);
     return result;
 }
 

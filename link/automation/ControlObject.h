@@ -7,8 +7,10 @@
 #include "SupplyLinkProj/supplylink.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 namespace supplylink::automation {
 
@@ -37,6 +39,16 @@ static_assert(std::is_standard_layout_v<ControlObject>);
 inline TSupplyLinkX& Core(ISupplyLinkX* self) {
     return ControlObject::From(self)->state->core;
 }
+
+// A C++ client sees the object as the abstract class ISupplyLinkX, and a C++
+// vtable is preceded by two words: the offset to the top of the object and its
+// type information. Giving the slot table that prefix makes the object a
+// genuine ISupplyLinkX for such clients (and for their run-time type checks).
+template <typename Interface, typename Slots> struct CxxVtable {
+    std::ptrdiff_t offsetToTop;
+    const std::type_info* type;
+    Slots slots;
+};
 
 // Creates an object holding one reference.
 ControlObject* CreateControlObject();
