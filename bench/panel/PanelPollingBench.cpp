@@ -1,0 +1,187 @@
+// The front panel polling the simulated supply: the program's CPU use and peak
+// resident memory over a run, and how soon after its start the first model
+// request reaches the line. Usage: panel_polling_bench [seconds, default 30]
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// User plus system time of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = all.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+long PeakResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Milliseconds after the simulator's start of the first request with this code.
+long FirstRequestMs(const std::string& log, const std::string& code) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        long ms = 0;
+        std::string dir, start, address, c;
+        if (f >> ms >> dir >> start >> address >> c && dir == "RX" && c == code)
+            return ms;
+    }
+    return -1;
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    char pattern[] = "/tmp/panel-bench-XXXXXX";
+    const fs::path work = mkdtemp(pattern);
+    for (const fs::directory_entry& e : fs::directory_iterator(LN_SHIPPED_DIR)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && ext != ".a" && ext != ".cmake" && ext != "")
+            fs::copy_file(e.path(), work / e.path().filename());
+    }
+    const std::string log = (work / "traffic.log").string();
+
+    pid_t xvfb = -1;
+    if (std::getenv("DISPLAY") == nullptr) {
+        int n = 150;
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            ++n;
+        const std::string display = ":" + std::to_string(n);
+        xvfb = Spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        for (int i = 0; i < 50 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return 1;
+    const Clock::time_point simStart = Clock::now();
+    const pid_t sim =
+        Spawn({LN_SIM_PROGRAM, "--model", "4305A", "--pc-control", "--log", log}, pipeFds[1]);
+    close(pipeFds[1]);
+    FILE* simOut = fdopen(pipeFds[0], "r");
+    char pty[256] = {};
+    if (sim <= 0 || simOut == nullptr || fgets(pty, sizeof pty, simOut) == nullptr) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    pty[std::string(pty).find_last_not_of("\r\n") + 1] = '\0';
+    setenv("SUPPLYLINK_COM1", pty, 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    fs::current_path(work);
+    const Clock::time_point appStart = Clock::now();
+    const pid_t app = Spawn({LN_PANEL_PROGRAM});
+    if (app <= 0) {
+        std::fprintf(stderr, "the program did not start\n");
+        Stop(sim);
+        return 1;
+    }
+
+    // Start-up costs are not polling costs: measure the steady state separately.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpuAfterStart = CpuSeconds(app);
+    const Clock::time_point steadyFrom = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpuEnd = CpuSeconds(app);
+    const double steadySeconds = Ms(Clock::now() - steadyFrom) / 1000.0;
+    const long peakKb = PeakResidentKb(app);
+    Stop(app);
+    Stop(sim);
+    if (xvfb > 0)
+        Stop(xvfb);
+
+    const long modelMs = FirstRequestMs(log, "31");
+    const long statusCount = [&] {
+        std::ifstream in(log);
+        std::string line;
+        long count = 0;
+        while (std::getline(in, line))
+            if (line.find(" RX AA ") != std::string::npos && line.find(" 26 ") != std::string::npos)
+                ++count;
+        return count;
+    }();
+    const double appOffsetMs = Ms(appStart - simStart);
+
+    std::printf("front panel polling the simulated supply (%d s, Xvfb)\n", seconds);
+    std::printf("  CPU, steady polling      %.2f %% of one core  (goal < 1 %%)\n",
+                100.0 * (cpuEnd - cpuAfterStart) / steadySeconds);
+    std::printf("  CPU, start-up (first 3 s) %.2f s\n", cpuAfterStart);
+    std::printf("  peak resident memory     %.1f MB  (goal < 60 MB)\n", peakKb / 1024.0);
+    if (modelMs >= 0)
+        std::printf("  first model request      %.0f ms after process start"
+                    "  (first tick due at start-up + 200 ms; goal < 500 ms after it)\n",
+                    double(modelMs) - appOffsetMs);
+    else
+        std::printf("  first model request      none seen\n");
+    std::printf("  status requests          %ld\n", statusCount);
+    fs::current_path("/");
+    fs::remove_all(work);
+    return 0;
+}
