@@ -6,7 +6,6 @@
 #include "SerialPort.h"
 
 #include <cstdio>
-#include <new>
 
 namespace supplylink {
 
@@ -34,13 +33,14 @@ struct TSupplyLinkX::Impl {
     void SendNow();
     void SendStep(std::int32_t index);
     bool Probe(std::uint8_t port);
+    // The host's handlers run on a copy: a handler may replace itself.
     void Report() {
-        if (reportHandler)
-            reportHandler();
+        if (const auto handler = reportHandler)
+            handler();
     }
     void ShowMessage(const std::string& text) {
-        if (messageHook)
-            messageHook(text);
+        if (const auto hook = messageHook)
+            hook(text);
         else
             std::fprintf(stderr, "%s\n", text.c_str());
     }

@@ -37,6 +37,22 @@ TEST(PortSearch, WithoutPortsGivesUpOnTheEleventhTick) {
     EXPECT_EQ(t.reports.size(), 1u);
 }
 
+TEST(PortSearch, AModalBoxInsideTheGiveUpSeesNoSecondOne) {
+    LinkUnderTest t;
+    int boxes = 0;
+    // The host shows the message in a modal box whose own loop keeps
+    // dispatching the control's events while time goes by.
+    t.link->SetMessageHook([&](const std::string&) {
+        ++boxes;
+        t.Advance(2000ms);
+    });
+    StartSearch(*t.link);
+    t.Advance(2750ms);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>{-1});
+    EXPECT_FALSE(t.link->Searching());
+}
+
 TEST(PortSearch, TenSilentPortsGiveUpOnTheFortyFirstTick) {
     std::vector<std::unique_ptr<PtyPair>> ptys;
     std::map<int, std::string> ports;
