@@ -1,7 +1,12 @@
 # Installed program: a launcher in bin/ that prepares the per-user working folder
 # and starts the program there, a desktop entry, and the files that ship beside it.
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/ln4300 DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/ln4300.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/ln4300.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 if(DEFINED LN_DATA_DIR)
-  install(DIRECTORY ${LN_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ln4300 OPTIONAL)
+  install(DIRECTORY ${LN_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ln4300
+          FILES_MATCHING
+          PATTERN "*.dat" PATTERN "*.Txt" PATTERN "*.ini" PATTERN "*.bmp" PATTERN "*.ico"
+          PATTERN "*.Lng" PATTERN "*.html"
+          PATTERN "CMakeFiles" EXCLUDE)
 endif()
