@@ -5,6 +5,7 @@
 #include "panel/MainWindow.h"
 #include "panel/MessageService.h"
 #include "panel/widgets/SupplyKnob.h"
+#include "panel/widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <QProcess>
