@@ -386,7 +386,9 @@ void TSupplyLinkX::GetPowerDatas(PowerDatas& datas) const {
     datas.OutState = s.isPowerOn ? 1 : 0;
     datas.CtrlModel = s.CtrlModel;
     datas.HighTemp = s.isHot ? 1 : 0;
-    datas.LocalKey = s.LocalKey;
+    // Handed out as a signed byte here, unlike GetPowerLocalKey: hosts have
+    // always received 128-255 as negative values from this call.
+    datas.LocalKey = static_cast<std::int8_t>(s.LocalKey);
     datas.RegModel = s.RegModel;
 }
 

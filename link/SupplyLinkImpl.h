@@ -26,7 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Values filled by GetPowerDatas; OutModel is left as the caller had it.
+// Values filled by GetPowerDatas; OutModel is left as the caller had it and
+// LocalKey is the status byte taken as signed 8-bit.
 struct PowerDatas {
     double Current = 0, CurrentPreset = 0, Voltage = 0, VoltagePreset = 0, VoltageMax = 0;
     std::int32_t OutState = 0, OutModel = 0, CtrlModel = 0, HighTemp = 0, LocalKey = 0,

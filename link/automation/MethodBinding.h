@@ -102,10 +102,7 @@ struct Slot<Member, Failure, void (TSupplyLinkX::*)(PowerDatas&) const> {
             *outState = datas.OutState;
             *ctrlModel = datas.CtrlModel;
             *highTemp = datas.HighTemp;
-            // The status byte is handed out as a signed 8-bit value here (unlike
-            // GetPowerLocalKey); narrowing first gives the same answer whichever
-            // way the control holds it.
-            *localKey = static_cast<std::int8_t>(static_cast<std::uint8_t>(datas.LocalKey));
+            *localKey = datas.LocalKey;
             *regModel = datas.RegModel;
             return S_OK;
         });

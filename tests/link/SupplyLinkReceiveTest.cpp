@@ -105,7 +105,7 @@ TEST_F(OpenLink, StatusAndModelRepliesReplaceTheirFields) {
     status.VoltageMax = 30;
     status.VoltagePreset = 12.345;
     status.State = 0x8D;
-    status.LocalKey = 1;
+    status.LocalKey = 0xC8;
     Play({{0ms, ToBytes(BuildStatusReply(0, status))}});
     ASSERT_EQ(t.reports, std::vector<std::int32_t>{0x26});
 
@@ -121,7 +121,8 @@ TEST_F(OpenLink, StatusAndModelRepliesReplaceTheirFields) {
     EXPECT_EQ(datas.HighTemp, 0);
     EXPECT_EQ(datas.RegModel, 12);
     EXPECT_EQ(datas.CtrlModel, 1);
-    EXPECT_EQ(datas.LocalKey, 1);
+    EXPECT_EQ(datas.LocalKey, -56);          // the byte as signed 8-bit here...
+    EXPECT_EQ(link.GetPowerLocalKey(), 200); // ...and unsigned here
     EXPECT_EQ(datas.OutModel, 77);
 
     Play({{0ms, ToBytes(BuildModelReply(0, std::string("ABCD", 4), "V2"))}});
