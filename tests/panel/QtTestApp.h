@@ -1,21 +1,31 @@
 // One QApplication for a test program, on the offscreen platform unless the
-// environment chose one.
+// environment chose one. It is deleted when the tests end, before static
+// destruction, so the platform's screens go while Qt is still whole.
 #pragma once
 
 #include <QApplication>
-
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace ln::testing {
 
 inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "panel-tests";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = nullptr;
+    if (app == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "panel-tests";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        struct Ending : ::testing::Environment {
+            void TearDown() override {
+                delete app;
+                app = nullptr;
+            }
+        };
+        ::testing::AddGlobalTestEnvironment(new Ending);
+    }
+    return *app;
 }
 
 // Inherit first, so the application exists before any widget member is made.

@@ -48,7 +48,7 @@ TEST_F(KnobTest, KeysStepInVoltsAndFinishOnRelease) {
         {Qt::Key_PageUp, 6.0}, {Qt::Key_PageDown, 4.0}, {Qt::Key_Home, 0.0},  {Qt::Key_End, 10.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        SCOPED_TRACE(static_cast<int>(c.key));
         knob.setPosition(5.0);
         changed.clear();
         finished.clear();
