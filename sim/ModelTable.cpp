@@ -1,6 +1,6 @@
 #include "sim/ModelTable.h"
 
-#include "common/NumberText.h"
+#include "common/ModelTableText.h"
 
 #include <sstream>
 
@@ -13,72 +13,30 @@ namespace {
 constexpr double kMaxReportableCurrent = 65.535;
 constexpr double kMaxReportableVoltage = 2147483.647;
 
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ';'))
-        fields.push_back(field);
-    if (!line.empty() && line.back() == ';')
-        fields.emplace_back();
-    return fields;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-double ParseNumber(const std::string& text, const std::string& what, int lineNumber) {
-    try {
-        return ln::TextToFloat(Trim(text));
-    } catch (const std::exception&) {
-        throw ModelTableError("model table line " + std::to_string(lineNumber) + ": " + what +
-                              " '" + text + "' is not a number");
-    }
+[[noreturn]] void Fail(const std::string& problem) {
+    throw ModelTableError("model table: " + problem);
 }
 
 } // namespace
 
 std::vector<SimModel> ParseModelTable(const std::string& text) {
-    std::vector<SimModel> models;
-    std::istringstream in(text);
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const auto where = "model table line " + std::to_string(lineNumber) + ": ";
-        const auto fields = SplitFields(line);
-        if (fields.size() < 5)
-            throw ModelTableError(where + "expected name;maxV;maxI;extra;decimals;note");
-        SimModel model;
-        model.Name = Trim(fields[0]);
-        if (model.Name.size() < 4 || model.Name.size() > 5)
-            throw ModelTableError(where + "model name '" + model.Name +
-                                  "' must have 4 or 5 characters");
-        model.MaxVoltage = ParseNumber(fields[1], "maximum voltage", lineNumber);
-        model.MaxCurrent = ParseNumber(fields[2], "maximum current", lineNumber);
-        model.ExtraValue = ParseNumber(fields[3], "extra value", lineNumber);
-        const double decimals = ParseNumber(fields[4], "decimals", lineNumber);
-        if (!(model.MaxVoltage > 0 && model.MaxVoltage <= kMaxReportableVoltage))
-            throw ModelTableError(where + "maximum voltage out of range");
-        if (!(model.MaxCurrent > 0 && model.MaxCurrent <= kMaxReportableCurrent))
-            throw ModelTableError(where + "maximum current out of range");
-        if (!(decimals >= 0 && decimals <= 255))
-            throw ModelTableError(where + "decimals out of range");
-        model.Decimals = static_cast<int>(decimals);
-        for (std::size_t i = 5; i < fields.size(); ++i)
-            model.Note += (i > 5 ? ";" : "") + fields[i];
-        models.push_back(model);
+    std::vector<ln::ModelTableRow> rows;
+    try {
+        std::istringstream in(text);
+        rows = ln::ParseModelTableText(in, ln::ModelNote::RestOfLine);
+    } catch (const ln::ModelTableTextError& error) {
+        Fail(error.what());
     }
-    if (models.empty())
-        throw ModelTableError("model table holds no model");
+    std::vector<SimModel> models;
+    for (const auto& row : rows) {
+        const auto where = "line " + std::to_string(row.line) + ": ";
+        if (!(row.maxVoltageValue > 0 && row.maxVoltageValue <= kMaxReportableVoltage))
+            Fail(where + "maximum voltage out of range");
+        if (!(row.maxCurrentValue > 0 && row.maxCurrentValue <= kMaxReportableCurrent))
+            Fail(where + "maximum current out of range");
+        models.push_back(SimModel{row.name, row.maxVoltageValue, row.maxCurrentValue,
+                                  row.extraValue, row.decimalsValue, row.note});
+    }
     return models;
 }
 

@@ -25,9 +25,9 @@ public:
 // The text of data/PowerType.txt as it was at build time.
 extern const char* const kShippedModelTableText;
 
-// "name;maxV;maxI;extra;decimals;note" per line; blank lines and '#' comments are
-// skipped. Throws ModelTableError naming the line for anything malformed or for
-// limits the frames cannot carry.
+// The model table's text, read as the data generator reads it except that the
+// note may be left out or hold ';'. Throws ModelTableError naming the line for
+// anything malformed or for limits the frames cannot carry.
 std::vector<SimModel> ParseModelTable(const std::string& text);
 
 const std::vector<SimModel>& ShippedModels();

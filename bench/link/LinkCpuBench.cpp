@@ -30,12 +30,12 @@ double CpuSeconds() {
     status.Current = 0.5;
     status.State = 0x85;
     Frame request{};
-    while (linkbench::ReadExactly(master, request.data(), request.size())) {
+    while (lntest::ReadExactly(master, request.data(), request.size())) {
         if (request[2] != cmdReadStatus)
             continue;
         status.Voltage += 0.001;
         const Frame reply = BuildStatusReply(request[1], status);
-        if (!linkbench::WriteAll(master, reply.data(), reply.size()))
+        if (!lntest::WriteAll(master, reply.data(), reply.size()))
             break;
     }
     std::_Exit(0);
@@ -45,17 +45,15 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    linkbench::Pty pty;
+    lntest::MappedPty pty(1);
     const pid_t child = ::fork();
     if (child < 0)
         return 1;
     if (child == 0) {
-        ::close(pty.slave);
-        RunSupply(pty.master);
+        pty.CloseSlave();
+        RunSupply(pty.MasterFd());
     }
-    ::close(pty.master);
-    pty.master = -1;
-    linkbench::MapCom1(pty);
+    pty.CloseMaster();
 
     int statusReplies = 0;
     {

@@ -17,15 +17,14 @@ using namespace supplylink;
 
 int main(int argc, char** argv) {
     const int replies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    linkbench::Pty pty;
-    linkbench::MapCom1(pty);
+    lntest::MappedPty pty(1);
 
     TSupplyLinkX link;
     link.SetMessageHook(
         [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     link.SetCommPort(1);
     if (!link.PortFound()) {
-        std::fprintf(stderr, "COM1 (%s) did not pass the probe\n", pty.slavePath.c_str());
+        std::fprintf(stderr, "COM1 (%s) did not pass the probe\n", pty.SlavePath().c_str());
         return 1;
     }
     link.SetCommStart();
@@ -43,7 +42,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < replies; ++i) {
             // Well over the silence rule, staggered so that ticks and replies drift.
             std::this_thread::sleep_for(milliseconds(130 + (i * 7) % 40));
-            linkbench::WriteAll(pty.master, reply.data(), reply.size());
+            lntest::WriteAll(pty.MasterFd(), reply.data(), reply.size());
             std::lock_guard<std::mutex> lock(mutex);
             lastByte.push_back(steady_clock::now());
         }

@@ -2,21 +2,19 @@
 // PowerType.dat (count + 1, then six string records per model).
 #pragma once
 
+#include "common/ModelTableText.h"
+
 #include <istream>
 #include <ostream>
-#include <string>
 #include <vector>
 
 namespace ln::data {
 
-struct ModelLine {
-    std::string name, maxVoltage, maxCurrent, extra, decimals, note;
-};
+// Every line checked as the shared reader does, with exactly six fields; a
+// fault comes back as a SourceError naming the line.
+std::vector<ModelTableRow> ParsePowerTypes(std::istream& source);
 
-// Checks every line: six fields, a name of 4 or 5 characters, numbers that read
-// as numbers, decimals 0..255, between 1 and 256 models.
-std::vector<ModelLine> ParsePowerTypes(std::istream& source);
-
-void WritePowerTypes(std::ostream& out, const std::vector<ModelLine>& models);
+// Writes the fields as they stand in the source.
+void WritePowerTypes(std::ostream& out, const std::vector<ModelTableRow>& models);
 
 } // namespace ln::data

@@ -1,23 +1,14 @@
 #include "AbiTestSupport.h"
 
-#include <algorithm>
-#include <poll.h>
+#include "EventPump.h"
 
 namespace automationtest {
 
 bool PumpUntil(ISupplyLinkX* control, const std::function<bool()>& done,
                std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd fd{SupplyLinkX_EventFd(control), POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(std::min<long>(left.count(), 50))) > 0)
-            SupplyLinkX_Dispatch(control);
-    }
-    return true;
+    return lntest::DispatchUntil([control] { return SupplyLinkX_EventFd(control); },
+                                 [control] { SupplyLinkX_Dispatch(control); }, done,
+                                 std::chrono::steady_clock::now() + timeout);
 }
 
 std::string TakeText(BSTR text) {

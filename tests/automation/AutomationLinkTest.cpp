@@ -3,7 +3,7 @@
 // must reach its method, replies must reach the getters unchanged, and the
 // failures must come back as the documented codes with error information.
 #include "AbiTestSupport.h"
-#include "PtySupply.h"
+#include "MappedPty.h"
 
 #include "SupplyLinkProj/supplylink.h"
 #include "link/SupplyFrame.h"
@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace automationtest;
+using lntest::Bytes;
 using namespace std::chrono_literals;
 namespace sl = supplylink;
 
@@ -49,7 +50,7 @@ protected:
     Bytes Sent() { return supply_.Read(sl::kFrameSize, 1000ms); }
     static Bytes Of(const sl::Frame& frame) { return Bytes(frame.begin(), frame.end()); }
 
-    PtySupply supply_{kPort};
+    lntest::MappedPty supply_{kPort};
     ISupplyLinkX* control_ = nullptr;
     std::vector<std::int32_t> events_;
     bool keyWasNull_ = true;

@@ -1,7 +1,7 @@
 // The desktop program's wrapper around the loaded library: calls, failures as
 // exceptions, events through Qt's event loop, the control's messages through
 // the host's handler.
-#include "PtySupply.h"
+#include "MappedPty.h"
 
 #include "common/SupplyLinkProj_TLB.h"
 #include "link/SupplyFrame.h"
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-using namespace automationtest;
 using namespace std::chrono_literals;
 namespace sl = supplylink;
 
@@ -49,7 +48,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return reports_ > before; }));
     }
 
-    PtySupply supply_{1};
+    lntest::MappedPty supply_{1};
     std::vector<std::string> messages_;
     ln::TSupplyLinkX link_{[this](const std::string& text) { messages_.push_back(text); }};
     int reports_ = 0;

@@ -1,89 +1,13 @@
 #include "LinkTestSupport.h"
 
-#include <cerrno>
-#include <poll.h>
-#include <pty.h>
-#include <stdexcept>
-#include <termios.h>
-#include <unistd.h>
+#include "EventPump.h"
 
 namespace linktest {
 
-PtyPair::PtyPair() {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    slavePath_ = name;
-    // Until the control sets the line up, keep the slave from echoing what the
-    // supply side writes.
-    termios raw{};
-    ::tcgetattr(slave_, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave_, TCSANOW, &raw);
-}
-
-PtyPair::~PtyPair() {
-    CloseMaster();
-    if (slave_ >= 0)
-        ::close(slave_);
-}
-
-void PtyPair::CloseMaster() {
-    if (master_ >= 0)
-        ::close(master_);
-    master_ = -1;
-}
-
-void PtyPair::Write(const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw std::runtime_error("write to pty master failed");
-        done += static_cast<std::size_t>(put);
-    }
-}
-
-Bytes PtyPair::Read(std::size_t count, std::chrono::milliseconds timeout) {
-    Bytes out;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (out.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd fd{master_, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        std::uint8_t buffer[4096];
-        const std::size_t want = std::min(sizeof buffer, count - out.size());
-        const ssize_t got = ::read(master_, buffer, want);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), buffer, buffer + got);
-    }
-    return out;
-}
-
-Bytes PtyPair::Drain(std::chrono::milliseconds window) {
-    return Read(1 << 20, window);
-}
-
 bool PumpUntil(supplylink::TSupplyLinkX& link, const std::function<bool()>& done,
                std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return done();
-        pollfd fd{link.EventFd(), POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50))) > 0)
-            link.Dispatch();
-    }
-    return true;
+    return lntest::DispatchUntil([&link] { return link.EventFd(); }, [&link] { link.Dispatch(); },
+                                 done, std::chrono::steady_clock::now() + timeout);
 }
 
 void PumpFor(supplylink::TSupplyLinkX& link, std::chrono::milliseconds window) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LinkClock.h"
+#include "PtyPair.h"
 #include "SupplyFrame.h"
 #include "SupplyLinkImpl.h"
 
@@ -19,7 +20,8 @@
 namespace linktest {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using lntest::Bytes;
+using lntest::PtyPair;
 
 class ManualClock : public supplylink::LinkClock {
 public:
@@ -28,33 +30,6 @@ public:
 
 private:
     std::atomic<std::int64_t> now_{1000000000};
-};
-
-// A pseudo-terminal pair. The slave end stays open here so that closing the
-// master is the only way the line goes away.
-class PtyPair {
-public:
-    PtyPair();
-    ~PtyPair();
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    const std::string& SlavePath() const { return slavePath_; }
-    int SlaveFd() const { return slave_; }
-    int MasterFd() const { return master_; }
-
-    void Write(const Bytes& bytes);
-    void Write(const supplylink::Frame& frame) { Write(Bytes(frame.begin(), frame.end())); }
-    // Up to count bytes, waiting at most timeout for them.
-    Bytes Read(std::size_t count, std::chrono::milliseconds timeout = 2000ms);
-    // Whatever arrives within the window.
-    Bytes Drain(std::chrono::milliseconds window = 150ms);
-    void CloseMaster();
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slavePath_;
 };
 
 // Calls Dispatch() whenever the control's descriptor is readable until done()

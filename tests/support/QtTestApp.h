@@ -1,6 +1,7 @@
-// One QApplication for a test program, on the offscreen platform unless the
-// environment chose one. It is deleted when the tests end, before static
-// destruction, so the platform's screens go while Qt is still whole.
+// One QApplication for a widget test program running under gtest_main, on the
+// offscreen platform unless the environment chose one. It is deleted when the
+// tests end, before static destruction, so that the platform's screens go while
+// Qt is still whole.
 #pragma once
 
 #include <QApplication>
@@ -14,7 +15,7 @@ inline QApplication& TestApp() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "panel-tests";
+        static char name[] = "ln-widget-test";
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         struct Ending : ::testing::Environment {

@@ -1,0 +1,15 @@
+#include "MappedPty.h"
+
+#include <cstdlib>
+
+namespace lntest {
+
+MappedPty::MappedPty(int port) : variable_("SUPPLYLINK_COM" + std::to_string(port)) {
+    ::setenv(variable_.c_str(), SlavePath().c_str(), 1);
+}
+
+MappedPty::~MappedPty() {
+    ::unsetenv(variable_.c_str());
+}
+
+} // namespace lntest
