@@ -9,6 +9,7 @@
 #include "language/WindowPlans.h"
 #include "panel/DataFile.h"
 #include "panel/MessageService.h"
+#include "panel/StartupTrace.h"
 #include "panel/widgets/IndicatorLamp.h"
 #include "panel/widgets/SegmentDisplay.h"
 #include "panel/widgets/SupplyKnob.h"
@@ -95,6 +96,7 @@ void TFormMain::FormCreate() {
         PrepareGridsAndDialogs();
         // Step 15, showing the stored sequence settings, belongs to the sequence pages.
         TimerReadData->start(kPollIntervalMs);
+        TraceStartup("poll-timer-started");
         model_.DisplayDecimals = 2;
     } catch (const CreationStopped& stopped) {
         // The window still opens, without link and polling, so the user can at
@@ -132,6 +134,11 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ScaleStatusPanels();
+}
+
 void TFormMain::FormClose() {
     if (closed_)
         return;
@@ -158,6 +165,10 @@ void TFormMain::FormDestroy() {
 }
 
 void TFormMain::TimerReadDataTimer() {
+    if (!firstTickSeen_) {
+        firstTickSeen_ = true;
+        TraceStartup("first-tick");
+    }
     model_.TimerReadDataTimer();
 }
 

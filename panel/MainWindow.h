@@ -56,6 +56,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Creation, close and destruction, as the user sees them.
@@ -75,6 +76,7 @@ private:
     QWidget* BuildCharts();
     QWidget* BuildSequencePages();
     void BuildStatusBar();
+    void ScaleStatusPanels();
     void BindWidgets();
 
     // IPanelView
@@ -95,6 +97,7 @@ private:
     std::string exeFolder_;
     int stoppedAt_ = 0;
     bool closed_ = false;
+    bool firstTickSeen_ = false;
 
     // Named as the language plans and the sequence parts know them.
     SupplyKnob* iKnobVoltage = nullptr;

@@ -36,6 +36,7 @@ QLabel* Label(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
+constexpr int kStatusPanelWidths[kStatusPanelCount] = {200, 160, 200, 250};
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 544;
 constexpr const char* kKnobHint =
@@ -62,6 +63,10 @@ QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* kno
     out.knob->setMaximum(designMaximum);
     out.knob->setMinimumSize(100, 100);
     out.knob->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Smaller scale figures leave more of the cell to the dial itself.
+    QFont scaleFont = out.knob->font();
+    scaleFont.setPointSizeF(scaleFont.pointSizeF() * 0.8);
+    out.knob->setFont(scaleFont);
     out.readout = new QLabel(QStringLiteral("0.00 ") + unit, group);
     out.readout->setAlignment(Qt::AlignCenter);
     grid->addWidget(out.knob, 0, 0, 4, 1);
@@ -85,9 +90,11 @@ QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* kno
     hint->setFont(small);
     grid->addWidget(hint, 5, 0, 1, 3);
 
+    // The knob takes the larger share of the group and all the height above its
+    // read-out, so it stays as large as its cell allows at any window size.
     grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 3);
-    for (int row = 0; row < 5; ++row)
+    grid->setColumnStretch(1, 2);
+    for (int row = 0; row < 4; ++row)
         grid->setRowStretch(row, 1);
     return group;
 }
@@ -103,6 +110,18 @@ QwtPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title
 }
 
 } // namespace
+
+void TFormMain::ScaleStatusPanels() {
+    // The panels keep their design proportions; their widths only change here,
+    // never with their texts, so a new text repaints just its own panel.
+    int total = 0;
+    for (int w : kStatusPanelWidths)
+        total += w;
+    const double scale = double(width()) / double(total + 10);
+    for (int i = 0; i < kStatusPanelCount; ++i)
+        statusPanels_[static_cast<std::size_t>(i)]->setFixedWidth(
+            static_cast<int>(kStatusPanelWidths[i] * scale));
+}
 
 void TFormMain::BuildLayout() {
     auto* central = new QWidget(this);
@@ -309,13 +328,23 @@ void TFormMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("TeThemeStatusBar");
     bar->setSizeGripEnabled(false);
-    const int widths[kStatusPanelCount] = {200, 160, 200, 250};
+    // The panels follow the window's width (ScaleStatusPanels); their current
+    // widths must not stop the window from being made smaller.
+    bar->setMinimumWidth(1);
+    // Small enough that the model text fits its panel at the design size.
+    QFont statusFont = bar->font();
+    statusFont.setPointSizeF(statusFont.pointSizeF() * 0.85);
     for (int i = 0; i < kStatusPanelCount; ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
+        // Fixed in both directions: a new text (the clock's, every second) then
+        // repaints only its panel instead of re-laying out the whole bar.
+        // Opaque for the same reason: the bar and the window behind stay untouched.
+        panel->setFont(statusFont);
+        panel->setFixedSize(kStatusPanelWidths[i], panel->sizeHint().height());
+        panel->setAutoFillBackground(true);
         bar->addWidget(panel);
         statusPanels_[static_cast<std::size_t>(i)] = panel;
     }

@@ -21,6 +21,7 @@ add_library(ln_panel_windows STATIC
   MainWindow.cpp
   MainWindowLayout.cpp
   PendingDialogs.cpp
+  StartupTrace.cpp
   TerminationSignals.cpp
   WindowSet.cpp)
 target_link_libraries(ln_panel_windows PUBLIC

@@ -1,12 +1,16 @@
 // The front panel polling the simulated supply: the program's CPU use and peak
-// resident memory over a run, and how soon after its start the first model
-// request reaches the line. Usage: panel_polling_bench [seconds, default 30]
+// resident memory over a run, its start-up milestones, and how soon the first
+// model request reaches the line, both after process start and after the first
+// poll tick is due (the poll timer's start plus one interval).
+// Usage: panel_polling_bench [seconds, default 30]
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1, int stderrFd = -1) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -32,6 +36,8 @@ pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
@@ -89,6 +95,22 @@ long FirstRequestMs(const std::string& log, const std::string& code) {
     return -1;
 }
 
+// The program's start-up milestones (event -> steady-clock ms), which it writes
+// to stderr when LN4300_STARTUP_TRACE is set.
+std::map<std::string, double> StartupEvents(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::map<std::string, double> events;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string tag, event;
+        double ms = 0;
+        if (f >> tag >> event >> ms && tag == "LN4300-startup")
+            events.emplace(event, ms);
+    }
+    return events;
+}
+
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -136,8 +158,12 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     fs::current_path(work);
+    const std::string traceFile = (work / "startup.trace").string();
+    const int traceFd = open(traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    setenv("LN4300_STARTUP_TRACE", "1", 1);
     const Clock::time_point appStart = Clock::now();
-    const pid_t app = Spawn({LN_PANEL_PROGRAM});
+    const pid_t app = Spawn({LN_PANEL_PROGRAM}, -1, traceFd);
+    close(traceFd);
     if (app <= 0) {
         std::fprintf(stderr, "the program did not start\n");
         Stop(sim);
@@ -168,18 +194,38 @@ int main(int argc, char** argv) {
         return count;
     }();
     const double appOffsetMs = Ms(appStart - simStart);
+    // steady_clock is CLOCK_MONOTONIC here, the clock of the program's trace.
+    const double appStartMs = Ms(appStart.time_since_epoch());
+    const std::map<std::string, double> events = StartupEvents(traceFile);
+    const auto sinceStart = [&](const char* event) {
+        const auto found = events.find(event);
+        return found == events.end() ? -1.0 : found->second - appStartMs;
+    };
+    constexpr double kPollIntervalMs = 200;
+    const double timerStartMs = sinceStart("poll-timer-started");
 
     std::printf("front panel polling the simulated supply (%d s, Xvfb)\n", seconds);
     std::printf("  CPU, steady polling      %.2f %% of one core  (goal < 1 %%)\n",
                 100.0 * (cpuEnd - cpuAfterStart) / steadySeconds);
     std::printf("  CPU, start-up (first 3 s) %.2f s\n", cpuAfterStart);
     std::printf("  peak resident memory     %.1f MB  (goal < 60 MB)\n", peakKb / 1024.0);
-    if (modelMs >= 0)
-        std::printf("  first model request      %.0f ms after process start"
-                    "  (first tick due at start-up + 200 ms; goal < 500 ms after it)\n",
-                    double(modelMs) - appOffsetMs);
-    else
+    std::printf("  start-up, ms after process start:\n");
+    for (const char* event : {"entry", "application", "splash-shown", "poll-timer-started",
+                              "windows-created", "windows-shown", "loop", "first-tick"})
+        std::printf("    %-20s %6.0f\n", event, sinceStart(event));
+    if (timerStartMs >= 0)
+        std::printf("  first tick due           %.0f ms after process start\n",
+                    timerStartMs + kPollIntervalMs);
+    if (modelMs >= 0) {
+        const double requestMs = double(modelMs) - appOffsetMs;
+        std::printf("  first model request      %.0f ms after process start\n", requestMs);
+        if (timerStartMs >= 0)
+            std::printf("                           %.0f ms after the first tick was due"
+                        "  (goal < 500 ms)\n",
+                        requestMs - timerStartMs - kPollIntervalMs);
+    } else {
         std::printf("  first model request      none seen\n");
+    }
     std::printf("  status requests          %ld\n", statusCount);
     fs::current_path("/");
     fs::remove_all(work);

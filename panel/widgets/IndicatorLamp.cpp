@@ -5,6 +5,9 @@
 IndicatorLamp::IndicatorLamp(const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption) {
     setMinimumSize(36, 20);
+    // RX and TX blink with every poll; a lamp that paints its own background
+    // spares its group box and the window behind it a repaint each time.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void IndicatorLamp::setOn(bool on) {
@@ -15,6 +18,8 @@ void IndicatorLamp::setOn(bool on) {
 }
 
 void IndicatorLamp::setCaption(const QString& caption) {
+    if (caption_ == caption)
+        return;
     caption_ = caption;
     update();
 }
@@ -26,6 +31,7 @@ void IndicatorLamp::setOnColor(const QColor& color) {
 
 void IndicatorLamp::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.fillRect(rect(), palette().window());
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(QColor(60, 60, 60), 1));

@@ -13,9 +13,27 @@ SupplyKnob::SupplyKnob(QWidget* parent) : QwtKnob(parent) {
     setScale(0.0, 1.0);
     setKnobStyle(QwtKnob::Raised);
     setMarkerStyle(QwtKnob::Dot);
+    // The knob grows with its cell (the window keeps its controls in proportion);
+    // a fixed diameter would leave it small in a large window.
+    setKnobWidth(0);
+    setAlignment(Qt::AlignCenter);
+    // Short ticks close to the rim: the scale costs little of a small cell.
+    QwtRoundScaleDraw* scale = scaleDraw();
+    scale->setSpacing(2);
+    scale->setTickLength(QwtScaleDiv::MajorTick, 5);
+    scale->setTickLength(QwtScaleDiv::MediumTick, 3);
+    scale->setTickLength(QwtScaleDiv::MinorTick, 0);
     setFocusPolicy(Qt::StrongFocus);
     monotonic_.start();
     connect(this, &QwtAbstractSlider::valueChanged, this, &SupplyKnob::onValueChanged);
+}
+
+void SupplyKnob::resizeEvent(QResizeEvent* event) {
+    // Marker and rim keep their proportion to the knob's diameter.
+    const int diameter = qMin(width(), height());
+    setMarkerSize(qMax(6, diameter / 14));
+    setBorderWidth(qMax(2, diameter / 60));
+    QwtKnob::resizeEvent(event);
 }
 
 void SupplyKnob::onValueChanged(double value) {

@@ -12,10 +12,15 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (QLabel* label : {onLabel_, offLabel_}) {
-        label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Room for two lines whether or not a caption wraps, so the levers of
+        // switches side by side have the same length and line up.
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
     }
+    // Each caption hugs the lever end it names.
+    onLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    offLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(onLabel_);
     layout->addStretch(1);
     layout->addWidget(offLabel_);

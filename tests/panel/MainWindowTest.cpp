@@ -6,6 +6,7 @@
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +180,32 @@ TEST_F(MainWindowTest, FrontPanelLockDisablesInputsButStatusStillMovesTheKnob) {
     EXPECT_FALSE(window->Model().PollStatus); // the last batch goes out again
     window->SetFrontPanelEnabled(true);
     EXPECT_TRUE(window->KnobVoltage()->isEnabled());
+}
+
+TEST_F(MainWindowTest, DoublingTheWindowDoublesKnobsAndStatusPanels) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    window->show();
+    QApplication::processEvents();
+    const QSize designSize = window->size();
+    const QSize knob = window->KnobVoltage()->size();
+    const int dial = window->KnobVoltage()->knobRect().width();
+    const int panel0 = window->StatusPanel(0)->width();
+
+    window->resize(designSize * 2);
+    QApplication::processEvents();
+    // The knob's cell and its dial grow at least as much as the window: fixed
+    // parts (labels, margins) do not, and at design size the knob is at its minimum.
+    EXPECT_GE(window->KnobVoltage()->width(), 2 * knob.width() - 4);
+    EXPECT_GE(window->KnobVoltage()->height(), 2 * knob.height() - 4);
+    EXPECT_GE(window->KnobVoltage()->knobRect().width(), 2 * dial - 2);
+    EXPECT_NEAR(window->StatusPanel(0)->width(), 2 * panel0, 4);
+
+    // A status text never moves the bar's panels: only the panel repaints.
+    const QRect before = window->StatusPanel(3)->geometry();
+    window->StatusPanel(3)->setText(QString(60, QLatin1Char('x')));
+    QApplication::processEvents();
+    EXPECT_EQ(window->StatusPanel(3)->geometry(), before);
 }
 
 } // namespace
