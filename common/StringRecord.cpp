@@ -37,10 +37,9 @@ std::uint16_t ReadU16(std::istream& in, const std::string& what) {
 std::int32_t ReadI32(std::istream& in, const std::string& what) {
     unsigned char bytes[4];
     ReadExactly(in, reinterpret_cast<char*>(bytes), 4, what);
-    const std::uint32_t raw = static_cast<std::uint32_t>(bytes[0]) |
-                              (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                              (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                              (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const std::uint32_t raw =
+        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     return static_cast<std::int32_t>(raw);
 }
 
@@ -68,7 +67,9 @@ std::string ReadStringRecord(std::istream& in, const std::string& what) {
     return text;
 }
 
-void WriteU8(std::ostream& out, std::uint8_t value) { WriteBytes(out, &value, 1); }
+void WriteU8(std::ostream& out, std::uint8_t value) {
+    WriteBytes(out, &value, 1);
+}
 
 void WriteU16(std::ostream& out, std::uint16_t value) {
     const unsigned char bytes[2] = {static_cast<unsigned char>(value & 0xFF),

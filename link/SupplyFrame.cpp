@@ -18,10 +18,9 @@ std::uint16_t ReadU16(const std::uint8_t* p) {
 }
 
 std::int32_t ReadI32(const std::uint8_t* p) {
-    const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) |
-                              (static_cast<std::uint32_t>(p[1]) << 8) |
-                              (static_cast<std::uint32_t>(p[2]) << 16) |
-                              (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t raw =
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     return static_cast<std::int32_t>(raw);
 }
 
@@ -32,7 +31,8 @@ void WriteU32(std::uint8_t* p, std::uint32_t value) {
 
 std::uint32_t Milli(double value) {
     // Only the low 32 bits travel; the cast of the 64-bit value keeps them.
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ln::RoundHalfEven(value * 1000.0)));
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(ln::RoundHalfEven(value * 1000.0)));
 }
 
 std::uint16_t MilliU16(double value) {
@@ -40,7 +40,9 @@ std::uint16_t MilliU16(double value) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(milli, 0, 0xFFFF));
 }
 
-void Seal(Frame& frame) { frame[25] = Checksum(frame.data()); }
+void Seal(Frame& frame) {
+    frame[25] = Checksum(frame.data());
+}
 
 } // namespace
 
@@ -124,7 +126,9 @@ DecodedFrame DecodeFrame(const std::uint8_t* frame) {
     return decoded;
 }
 
-DecodedFrame DecodeFrame(const Frame& frame) { return DecodeFrame(frame.data()); }
+DecodedFrame DecodeFrame(const Frame& frame) {
+    return DecodeFrame(frame.data());
+}
 
 Frame BuildResultReply(std::uint8_t address, std::uint8_t result) {
     return BuildFrame(address, rplCtrlResult, &result, 1);

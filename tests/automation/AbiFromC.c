@@ -70,15 +70,15 @@ static void TestInterfaces(void) {
 /* Before any reply every value is zero and every text empty (but present). */
 static void TestValuesBeforeFirstReply(void) {
     ISupplyLinkX* obj = NewControl();
-    HRESULT (*doubleGetters[])
+    HRESULT(*doubleGetters[])
     (ISupplyLinkX*, double*) = {obj->lpVtbl->GetPowerCurrent, obj->lpVtbl->GetPowerCurrentPreset,
                                 obj->lpVtbl->GetPowerVoltage, obj->lpVtbl->GetPowerVoltagePreset,
                                 obj->lpVtbl->GetPowerVoltageMax};
-    HRESULT (*intGetters[])
+    HRESULT(*intGetters[])
     (ISupplyLinkX*, int32_t*) = {obj->lpVtbl->GetPowerNewDataFlag, obj->lpVtbl->GetPowerOutputState,
                                  obj->lpVtbl->GetPowerLocalKey,    obj->lpVtbl->GetPowerCtrlMode,
                                  obj->lpVtbl->GetPowerCtrlResult,  obj->lpVtbl->GetPowerAddress};
-    HRESULT (*textGetters[])
+    HRESULT(*textGetters[])
     (ISupplyLinkX*, BSTR*) = {obj->lpVtbl->GetPowerModel, obj->lpVtbl->GetPowerVersion,
                               obj->lpVtbl->GetPowerBarCode};
     size_t i;

@@ -37,8 +37,14 @@ TEST(StringRecord, TruncatedInputIsAClearError) {
         const char* expectedPart;
     } cases[] = {
         {std::string("\x05", 1), "the length of the model name"},
-        {std::string("\x05\x00" "ab", 4), "the model name"},
-        {std::string("\x02\x00" "ab", 4), "the terminator of the model name"},
+        {std::string("\x05\x00"
+                     "ab",
+                     4),
+         "the model name"},
+        {std::string("\x02\x00"
+                     "ab",
+                     4),
+         "the terminator of the model name"},
         {std::string(), "the length of the model name"},
     };
     for (const auto& c : cases) {

@@ -31,18 +31,21 @@ TEST(SupplyFrame, ReferenceCommandFramesByteForByte) {
         Frame built;
         Frame expected;
     } cases[] = {
-        {"read status, address 0", BuildQuery(0, cmdReadStatus), Expected({0xAA, 0x00, 0x26}, 0xD0)},
+        {"read status, address 0", BuildQuery(0, cmdReadStatus),
+         Expected({0xAA, 0x00, 0x26}, 0xD0)},
         {"read model, address 1", BuildQuery(1, cmdReadModel), Expected({0xAA, 0x01, 0x31}, 0xDC)},
         {"voltage 12.345 V", BuildValueCommand(0, cmdVoltagePreset, 12.345),
          Expected({0xAA, 0x00, 0x23, 0x39, 0x30, 0x00, 0x00}, 0x36)},
-        {"PC control on", BuildByteCommand(0, cmdCtrlMode, 1), Expected({0xAA, 0x00, 0x20, 0x01}, 0xCB)},
+        {"PC control on", BuildByteCommand(0, cmdCtrlMode, 1),
+         Expected({0xAA, 0x00, 0x20, 0x01}, 0xCB)},
         {"current 1.5 A", BuildValueCommand(0, cmdCurrentPreset, 1.5),
          Expected({0xAA, 0x00, 0x24, 0xDC, 0x05, 0x00, 0x00}, 0xAF)},
         {"byte command keeps only the low byte", BuildByteCommand(0, cmdLocalKey, 0x101),
          Reply({0xAA, 0x00, 0x37, 0x01})},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ToHex(c.built.data(), kFrameSize), ToHex(c.expected.data(), kFrameSize)) << c.name;
+        EXPECT_EQ(ToHex(c.built.data(), kFrameSize), ToHex(c.expected.data(), kFrameSize))
+            << c.name;
 }
 
 TEST(SupplyFrame, ValueEncoding) {
@@ -50,14 +53,14 @@ TEST(SupplyFrame, ValueEncoding) {
         double value;
         std::array<std::uint8_t, 4> bytes;
     } cases[] = {
-        {70.0, {0x70, 0x11, 0x01, 0x00}},      // 70000 mV uses byte 5
-        {65.535, {0xFF, 0xFF, 0x00, 0x00}},    // largest value that leaves bytes 5 and 6 at 0
-        {12.3456, {0x3A, 0x30, 0x00, 0x00}},   // 12345.6 -> 12346
-        {-0.001, {0xFF, 0xFF, 0xFF, 0xFF}},    // two's complement
-        {-1.5, {0x24, 0xFA, 0xFF, 0xFF}},      // -1500
-        {0.0005, {0x00, 0x00, 0x00, 0x00}},    // 0.5 mV -> even neighbour 0
-        {0.0015, {0x02, 0x00, 0x00, 0x00}},    // 1.5 mV -> 2
-        {0.0025, {0x02, 0x00, 0x00, 0x00}},    // 2.5 mV -> 2
+        {70.0, {0x70, 0x11, 0x01, 0x00}},        // 70000 mV uses byte 5
+        {65.535, {0xFF, 0xFF, 0x00, 0x00}},      // largest value that leaves bytes 5 and 6 at 0
+        {12.3456, {0x3A, 0x30, 0x00, 0x00}},     // 12345.6 -> 12346
+        {-0.001, {0xFF, 0xFF, 0xFF, 0xFF}},      // two's complement
+        {-1.5, {0x24, 0xFA, 0xFF, 0xFF}},        // -1500
+        {0.0005, {0x00, 0x00, 0x00, 0x00}},      // 0.5 mV -> even neighbour 0
+        {0.0015, {0x02, 0x00, 0x00, 0x00}},      // 1.5 mV -> 2
+        {0.0025, {0x02, 0x00, 0x00, 0x00}},      // 2.5 mV -> 2
         {4294967.296, {0x00, 0x00, 0x00, 0x00}}, // 2^32 mV: only the low 32 bits travel
     };
     for (const auto& c : cases)

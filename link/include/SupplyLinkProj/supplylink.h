@@ -267,7 +267,7 @@ typedef struct ISupplyLinkXVtbl {
     HRESULT (*GetTypeInfoCount)(ISupplyLinkX* self, uint32_t* count);
     HRESULT (*GetTypeInfo)(ISupplyLinkX* self, uint32_t index, uint32_t locale, void** info);
     HRESULT (*GetIDsOfNames)(ISupplyLinkX* self, const char* name, int32_t* dispid);
-    HRESULT (*Invoke)
+    HRESULT(*Invoke)
     (ISupplyLinkX* self, int32_t dispid, SupplyLinkArg* args, uint32_t argc, SupplyLinkArg* result);
     /* 7-39 */
     HRESULT (*SetCommPort)(ISupplyLinkX* self, int32_t Value);
@@ -282,7 +282,7 @@ typedef struct ISupplyLinkXVtbl {
     HRESULT (*SetPowerVoltagePreset)(ISupplyLinkX* self, int32_t Index, double Value);
     HRESULT (*SetPowerReadData)(ISupplyLinkX* self, int32_t Index);
     HRESULT (*SetPowerAddress)(ISupplyLinkX* self, int32_t Value);
-    HRESULT (*GetPowerDatas)
+    HRESULT(*GetPowerDatas)
     (ISupplyLinkX* self, double* Current, double* CurrentPreset, double* Voltage,
      double* VoltagePreset, double* VoltageMax, int32_t* OutState, int32_t* OutModel,
      int32_t* CtrlModel, int32_t* HighTemp, int32_t* LocalKey, int32_t* RegModel);
@@ -316,7 +316,7 @@ typedef struct ISupplyLinkClassFactoryVtbl {
     uint32_t (*AddRef)(ISupplyLinkClassFactory* self);
     uint32_t (*Release)(ISupplyLinkClassFactory* self);
     /* outer must be NULL (no aggregation); iid: IUnknown, IDispatch or ISupplyLinkX */
-    HRESULT (*CreateInstance)
+    HRESULT(*CreateInstance)
     (ISupplyLinkClassFactory* self, void* outer, const SupplyLinkGUID* iid, void** out);
     HRESULT (*LockServer)(ISupplyLinkClassFactory* self, int32_t lock);
 } ISupplyLinkClassFactoryVtbl;
