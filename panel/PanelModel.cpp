@@ -108,6 +108,17 @@ void PanelModel::StartBatch(std::int32_t steps) {
         link_->SetPowerStepCount(steps);
 }
 
+void PanelModel::SendBatch(std::int32_t steps,
+                           const std::function<void(ISupplyLinkHost&)>& prepare) {
+    try {
+        StartBatch(steps);
+        if (link_ != nullptr)
+            prepare(*link_);
+    } catch (const SupplyLinkError& e) {
+        ReportLinkError(e.what());
+    }
+}
+
 void PanelModel::TimerReadDataTimer() {
     try {
         ++SilentTicks;
@@ -269,19 +280,16 @@ void PanelModel::KnobPositionChangeFinished(KnobId id) {
     if (!PcControlGuard())
         return;
     const double position = knobs_[Index(id)].Position;
-    try {
-        StartBatch(2);
-        if (link_ == nullptr)
-            return;
+    // The same set-point twice: each is answered on its own, so one lost reply
+    // still leaves the supply at the value the user chose.
+    SendBatch(2, [id, position](ISupplyLinkHost& link) {
         for (std::int32_t step = 0; step < 2; ++step) {
             if (id == KnobId::Voltage)
-                link_->SetPowerVoltagePreset(step, position);
+                link.SetPowerVoltagePreset(step, position);
             else
-                link_->SetPowerCurrentPreset(step, position);
+                link.SetPowerCurrentPreset(step, position);
         }
-    } catch (const SupplyLinkError& e) {
-        ReportLinkError(e.what());
-    }
+    });
 }
 
 bool PanelModel::PcControlGuard() {
@@ -293,13 +301,8 @@ bool PanelModel::PcControlGuard() {
 
 void PanelModel::iSwitchToggleCtrlMouseUp(bool on) {
     switches_[Index(SwitchId::Ctrl)] = on;
-    try {
-        StartBatch(1);
-        if (link_ != nullptr)
-            link_->SetPowerCtrlMode(0, on ? 1 : 0);
-    } catch (const SupplyLinkError& e) {
-        ReportLinkError(e.what());
-    }
+    // No guard: this switch is the way back to PC control.
+    SendBatch(1, [on](ISupplyLinkHost& link) { link.SetPowerCtrlMode(0, on ? 1 : 0); });
     Changed();
 }
 
@@ -308,29 +311,15 @@ void PanelModel::iSwitchToggleRunMouseUp(bool on) {
     // From the first use of the output switch on, messages stay English.
     SetEnglishMessageTexts(Messages);
     Changed();
-    if (!PcControlGuard())
-        return;
-    try {
-        StartBatch(1);
-        if (link_ != nullptr)
-            link_->SetPowerOutputState(0, on ? 1 : 0);
-    } catch (const SupplyLinkError& e) {
-        ReportLinkError(e.what());
-    }
+    if (PcControlGuard())
+        SendBatch(1, [on](ISupplyLinkHost& link) { link.SetPowerOutputState(0, on ? 1 : 0); });
 }
 
 void PanelModel::iSwitchToggleLocalMouseUp(bool on) {
     switches_[Index(SwitchId::Local)] = on;
     Changed();
-    if (!PcControlGuard())
-        return;
-    try {
-        StartBatch(1);
-        if (link_ != nullptr)
-            link_->SetPowerLocalKey(0, on ? 1 : 0);
-    } catch (const SupplyLinkError& e) {
-        ReportLinkError(e.what());
-    }
+    if (PcControlGuard())
+        SendBatch(1, [on](ISupplyLinkHost& link) { link.SetPowerLocalKey(0, on ? 1 : 0); });
 }
 
 // The poll loop would repeat a failing call five times a second; the user sees

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     // Leaves polling and sizes the link's prepared list; the caller then prepares
     // steps 0 to steps-1 through Link(). The ticks send them.
     void StartBatch(std::int32_t steps);
+    // StartBatch, then prepare(link) fills the steps. A link failure is shown to
+    // the user (once per distinct failure) instead of escaping to the caller.
+    void SendBatch(std::int32_t steps, const std::function<void(ISupplyLinkHost&)>& prepare);
 
     // --- polling loop ----------------------------------------------------------------
     void TimerReadDataTimer();
