@@ -1,5 +1,6 @@
 #include "panel/MainWindow.h"
 
+#include "about/About.h"
 #include "about/HelpWindow.h"
 #include "common/StringRecord.h"
 #include "language/ApplyLanguage.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -259,13 +262,36 @@ void TFormMain::BindWidgets() {
     connect(iSwitchToggleLocal, &ToggleSwitch::released, this,
             [this] { model_.iSwitchToggleLocalMouseUp(iSwitchToggleLocal->isOn()); });
 
-    connect(tbHelp, &QPushButton::clicked, this, [this] {
-        try {
-            ShowHelp(this, HelpFilePath(QString::fromStdString(exeFolder_)));
-        } catch (const std::exception& e) {
-            ShowMessageBox(this, QString::fromUtf8(e.what()));
-        }
-    });
+    // From the keyboard the menu opens under the button.
+    connect(tbHelp, &QPushButton::clicked, this,
+            [this] { tbHelpMouseDown(tbHelp->mapToGlobal(QPoint(0, tbHelp->height()))); });
+    connect(MenuHelpConnext, &QAction::triggered, this, [this] { MenuHelpConnextClick(); });
+    connect(MenuHelpAbout, &QAction::triggered, this, [this] { MenuHelpAboutClick(); });
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tbHelp && event->type() == QEvent::MouseButtonPress) {
+        tbHelpMouseDown(static_cast<QMouseEvent*>(event)->globalPos());
+        return true; // the menu replaces the button's own press
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::tbHelpMouseDown(const QPoint& globalPos) {
+    PopupMenuHelp->popup(globalPos);
+}
+
+void TFormMain::MenuHelpConnextClick() {
+    try {
+        ShowHelp(this, HelpFilePath(QString::fromStdString(exeFolder_)));
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormMain::MenuHelpAboutClick() {
+    if (auto* about = findChild<TFormAbout*>(QString(), Qt::FindDirectChildrenOnly))
+        about->exec();
 }
 
 } // namespace ln

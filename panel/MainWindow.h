@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QLCDNumber;
 class QPushButton;
 class QTabWidget;
@@ -39,6 +41,8 @@ public:
     int CreationStoppedAt() const { return stoppedAt_; }
     const TConfigRecord& Config() const { return config_; }
     const std::string& ExeFolder() const { return exeFolder_; }
+    // The language text table, for the other windows' creation (null once closed).
+    const TLoadSource* LanguageTable() const { return languageTable_.get(); }
 
     // Enables or disables the panel's inputs while a sequence runs.
     void SetFrontPanelEnabled(bool enabled);
@@ -53,9 +57,12 @@ public:
     ToggleSwitch* SwitchLocal() const { return iSwitchToggleLocal; }
     QLabel* StatusPanel(int index) const { return statusPanels_.at(index); }
     QTimer* PollTimer() const { return TimerReadData; }
+    QPushButton* HelpButton() const { return tbHelp; }
+    QMenu* HelpMenu() const { return PopupMenuHelp; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -88,6 +95,11 @@ private:
     void TimerReadDataTimer();
     void LinkReceiveData();
 
+    // The Help button's menu: "Context" opens the manual, "About..." the About box.
+    void tbHelpMouseDown(const QPoint& globalPos);
+    void MenuHelpConnextClick();
+    void MenuHelpAboutClick();
+
     SystemClock clock_;
     PanelModel model_;
     HostLinkFactory linkFactory_;
@@ -116,6 +128,9 @@ private:
     QPushButton* tbHelp = nullptr;
     QPushButton* tbSave = nullptr;
     QPushButton* tbOpen = nullptr;
+    QMenu* PopupMenuHelp = nullptr;
+    QAction* MenuHelpConnext = nullptr;
+    QAction* MenuHelpAbout = nullptr;
     QwtPlot* iPlotVoltage = nullptr;
     QwtPlot* iPlotCurrent = nullptr;
     QTabWidget* sequencePages_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -247,6 +248,13 @@ QWidget* TFormMain::BuildToolGroup() {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         column->addWidget(b);
     }
+    // The menu opens on the press of any mouse button (see eventFilter).
+    tbHelp->installEventFilter(this);
+    PopupMenuHelp = Named(new QMenu(this), "PopupMenuHelp");
+    MenuHelpConnext = PopupMenuHelp->addAction(QStringLiteral("Context"));
+    MenuHelpConnext->setObjectName(QStringLiteral("MenuHelpConnext"));
+    MenuHelpAbout = PopupMenuHelp->addAction(QStringLiteral("About..."));
+    MenuHelpAbout->setObjectName(QStringLiteral("MenuHelpAbout"));
     return group;
 }
 

@@ -2,12 +2,15 @@
 #include "FakeSupplyLink.h"
 #include "PanelFixtureFiles.h"
 #include "QtTestApp.h"
+#include "about/About.h"
 #include "panel/MessageService.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -206,6 +209,39 @@ TEST_F(MainWindowTest, DoublingTheWindowDoublesKnobsAndStatusPanels) {
     window->StatusPanel(3)->setText(QString(60, QLatin1Char('x')));
     QApplication::processEvents();
     EXPECT_EQ(window->StatusPanel(3)->geometry(), before);
+}
+
+TEST_F(MainWindowTest, HelpButtonMenuOpensOnAnyMouseButton) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    window->show();
+    auto* about = new TFormAbout(window.get());
+    QApplication::processEvents();
+
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mousePress(window->HelpButton(), button, Qt::KeyboardModifiers(), QPoint(5, 7));
+        ASSERT_TRUE(window->HelpMenu()->isVisible()) << button;
+        window->HelpMenu()->hide();
+    }
+    const QList<QAction*> entries = window->HelpMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), "Context");
+    EXPECT_EQ(entries[1]->text(), "About...");
+
+    // "About..." shows the About box modally.
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        if (shown != nullptr)
+            shown->close();
+    });
+    entries[1]->trigger();
+    EXPECT_EQ(shown, about);
+
+    // "Context" without the manual beside the program says which file is missing.
+    entries[0]->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("LN4300.html"), std::string::npos) << messages[0];
 }
 
 } // namespace
