@@ -1,9 +1,12 @@
 #include "panel/widgets/ToggleSwitch.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QWidget(parent), onLabel_(new QLabel(this)), offLabel_(new QLabel(this)) {
@@ -40,10 +43,54 @@ void ToggleSwitch::setLabels(const QString& onText, const QString& offText) {
     offLabel_->setText(offText);
 }
 
+bool ToggleSwitch::event(QEvent* event) {
+    // A caption's text changed (a translation sets it on the label directly).
+    if (event->type() == QEvent::LayoutRequest)
+        FitLabelFonts();
+    return QWidget::event(event);
+}
+
+void ToggleSwitch::resizeEvent(QResizeEvent* event) {
+    FitLabelFonts();
+    QWidget::resizeEvent(event);
+}
+
+// Captions wrap between words, but one long word ("Gerätesteuerung") cannot
+// wrap: such a caption gets a smaller font instead of being cut off.
+void ToggleSwitch::FitLabelFonts() {
+    QFont bold = font();
+    bold.setBold(true); // a lit caption is bold, so measure the wider face
+    const QFontMetrics metrics(bold);
+    const int basePixels = QFontInfo(font()).pixelSize();
+    const int room = width() - 2;
+    bool changed = false;
+    QLabel* labels[] = {onLabel_, offLabel_};
+    for (int i = 0; i < 2; ++i) {
+        int widest = 0;
+        for (const QString& word : labels[i]->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        int pixels = 0; // the normal size
+        if (widest > room && room > 0)
+            pixels = std::max(8, basePixels * room / widest);
+        if (pixels != fittedPixels_[i]) {
+            fittedPixels_[i] = pixels;
+            changed = true;
+        }
+    }
+    if (changed)
+        UpdateLabelColours();
+}
+
 void ToggleSwitch::UpdateLabelColours() {
     const QString lit = QStringLiteral("color: rgb(0,150,0); font-weight: bold;");
-    onLabel_->setStyleSheet(on_ ? lit : QString());
-    offLabel_->setStyleSheet(on_ ? QString() : lit);
+    auto style = [&lit](bool isLit, int pixels) {
+        QString sheet = isLit ? lit : QString();
+        if (pixels > 0)
+            sheet += QStringLiteral("font-size: %1px;").arg(pixels);
+        return sheet;
+    };
+    onLabel_->setStyleSheet(style(on_, fittedPixels_[0]));
+    offLabel_->setStyleSheet(style(!on_, fittedPixels_[1]));
 }
 
 void ToggleSwitch::mousePressEvent(QMouseEvent* event) {

@@ -27,16 +27,20 @@ signals:
     void released(Qt::MouseButton button);
 
 protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void UpdateLabelColours();
+    void FitLabelFonts();
     QRectF LeverSlot() const;
 
     bool on_ = false;
     bool leftPressedInside_ = false;
+    int fittedPixels_[2] = {0, 0}; // caption font size when shrunk to fit, else 0
     QLabel* onLabel_;
     QLabel* offLabel_;
 };

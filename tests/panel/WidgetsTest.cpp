@@ -2,6 +2,8 @@
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -155,6 +157,24 @@ TEST_F(SwitchTest, ProgramSetStateSendsNothingAndDisabledTakesNoInput) {
     QTest::mouseClick(&sw, Qt::LeftButton, Qt::NoModifier, {50, 40});
     EXPECT_TRUE(sw.isOn());
     EXPECT_TRUE(released.empty());
+}
+
+TEST_F(SwitchTest, CaptionWithOneLongWordShrinksToFitInsteadOfBeingCut) {
+    sw.resize(90, 80);
+    sw.show();
+    // Set on the labels themselves, as a translation does.
+    sw.offLabel()->setText(QString::fromUtf8("Ger\xC3\xA4testeuerung"));
+    sw.onLabel()->setText(QStringLiteral("PC Control"));
+    QApplication::processEvents();
+    for (QLabel* label : {sw.onLabel(), sw.offLabel()}) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        for (const QString& word : label->text().split(QLatin1Char(' ')))
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(word), sw.width()) << word.toStdString();
+    }
+    // Only the caption that needed it is smaller; words that fit simply wrap.
+    EXPECT_LT(QFontInfo(sw.offLabel()->font()).pixelSize(), QFontInfo(sw.font()).pixelSize());
+    EXPECT_EQ(QFontInfo(sw.onLabel()->font()).pixelSize(), QFontInfo(sw.font()).pixelSize());
 }
 
 } // namespace
