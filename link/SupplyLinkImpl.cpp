@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "PortNames.h"
 #include "PortProbe.h"
+#include "PortSearch.h"
 #include "SerialPort.h"
 
 #include <cstdio>
@@ -12,8 +13,6 @@ namespace supplylink {
 namespace {
 
 constexpr std::chrono::milliseconds kReplyWatchInterval{1000};
-constexpr std::chrono::milliseconds kSearchInterval{250};
-constexpr std::uint8_t kSearchGiveUpTick = 40;
 constexpr std::uint8_t kMissLimit = 2;
 constexpr const char* kDefaultCaption = "4300";
 constexpr const char* kNoDevice = "No device was found!";
@@ -75,7 +74,7 @@ struct TSupplyLinkX::Impl {
     bool permissionShownInSearch = false;
 
     // --- state -------------------------------------------------------------------
-    std::uint8_t FindTick = 0;
+    PortSearch FindTick; // where the search is: the tick count and what it means
     std::int32_t IsSingle = 1;
     std::uint8_t Address = 0;
     std::uint8_t CtrlResult = 0;
@@ -115,7 +114,7 @@ TSupplyLinkX::Impl::Impl(LinkEnvironment env)
     if (!resolvePort)
         resolvePort = ResolvePortDevice;
     TimerPower = loop.AddTimer(kReplyWatchInterval, [this] { TimerPowerTimer(); });
-    TimerFindComm = loop.AddTimer(kSearchInterval, [this] { TimerFindCommTimer(); });
+    TimerFindComm = loop.AddTimer(PortSearch::kTickInterval, [this] { TimerFindCommTimer(); });
 }
 
 TSupplyLinkX::Impl::~Impl() {
@@ -147,7 +146,7 @@ void TSupplyLinkX::Impl::SendStep(std::int32_t index) {
 
 bool TSupplyLinkX::Impl::Probe(std::uint8_t port) {
     PortFound = false;
-    const std::string portName = "COM" + std::to_string(port);
+    const std::string portName = PortSearch::ProbePortName(port);
     const std::string device = resolvePort(port);
     const ProbeResult result = ProbePortDevice(device);
     if (result == ProbeResult::NoPermission) {
@@ -228,37 +227,33 @@ void TSupplyLinkX::Impl::TimerPowerTimer() {
 }
 
 void TSupplyLinkX::Impl::TimerFindCommTimer() {
-    ++FindTick;
-    if (FindTick > kSearchGiveUpTick) {
+    const PortSearch::Step step = FindTick.NextTick();
+    switch (step.action) {
+    case PortSearch::Action::GiveUp:
         // Stopped before the report, so a host that runs a nested loop from its
         // handler cannot see a second give-up.
         loop.StopTimer(TimerFindComm);
         NewDataFlag = -1;
         Report();
         ShowMessage(kNoDevice);
-        return;
-    }
-    const int port = FindTick / 4 + 1;
-    const int phase = FindTick % 4;
-    switch (phase) {
-    case 1:
-        CommPortName = "Com" + std::to_string(port);
-        if (Probe(static_cast<std::uint8_t>(port))) {
+        break;
+    case PortSearch::Action::OpenPort:
+        CommPortName = PortSearch::SearchPortName(step.port);
+        if (Probe(static_cast<std::uint8_t>(step.port))) {
             try {
                 OpenComm();
             } catch (const LinkError& error) {
                 ShowMessage(error.what());
             }
         } else {
-            FindTick = static_cast<std::uint8_t>(FindTick + 3);
+            FindTick.SkipRestOfPort();
         }
         break;
-    case 2:
-    case 3:
+    case PortSearch::Action::AskModel:
         Prepare(BuildQuery(Address, cmdReadModel));
         SendNow();
         break;
-    default:
+    case PortSearch::Action::ClosePort:
         CloseComm();
         break;
     }
@@ -274,7 +269,7 @@ TSupplyLinkX::TSupplyLinkX(LinkEnvironment environment)
 TSupplyLinkX::~TSupplyLinkX() = default;
 
 void TSupplyLinkX::SetCommPort(std::int32_t value) {
-    impl_->CommPortName = "Com" + std::to_string(value);
+    impl_->CommPortName = PortSearch::SearchPortName(value);
     impl_->Probe(static_cast<std::uint8_t>(value));
 }
 
@@ -306,7 +301,7 @@ void TSupplyLinkX::SetCommParity(std::int32_t value) {
 
 void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
     impl_->Address = static_cast<std::uint8_t>(value);
-    impl_->FindTick = 0;
+    impl_->FindTick.Restart();
     if (impl_->IsSingle > 1) {
         if (!impl_->loop.TimerRunning(impl_->TimerFindComm))
             impl_->permissionShownInSearch = false;
