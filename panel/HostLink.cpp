@@ -1,15 +1,15 @@
 #include "panel/HostLink.h"
 
-#include "common/SupplyLinkProj_TLB.h"
+#include "linkhost/SupplyLinkProj_TLB.h"
 
 namespace ln {
 
 std::unique_ptr<ISupplyLinkHost> CreateHostLink(LinkMessageHandler showMessage) {
-    return std::make_unique<TSupplyLinkX>(std::move(showMessage));
+    return std::make_unique<linkhost::TSupplyLinkX>(std::move(showMessage));
 }
 
 void RegisterLinkLibrary() {
-    TSupplyLinkX::RegisterLibrary();
+    linkhost::TSupplyLinkX::RegisterLibrary();
 }
 
 } // namespace ln

@@ -2,7 +2,7 @@
 // thread through the Qt event loop by itself.
 #pragma once
 
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <functional>
 #include <memory>

@@ -20,13 +20,13 @@ class QLCDNumber;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class IndicatorLamp;
-class SupplyKnob;
-class ToggleSwitch;
 class QwtPlot;
 
 namespace ln {
 
+class IndicatorLamp;
+class SupplyKnob;
+class ToggleSwitch;
 class TLoadSource;
 
 class TFormMain : public QMainWindow, private IPanelView {

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace ln {
 namespace {
-MessageHandler& Handler() {
-    static MessageHandler handler;
+MessageBoxHandler& Handler() {
+    static MessageBoxHandler handler;
     return handler;
 }
 } // namespace
@@ -20,8 +21,10 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-MessageHandler SetMessageHandler(MessageHandler handler) {
-    MessageHandler previous = std::move(Handler());
+MessageBoxHandler SetMessageHandler(MessageBoxHandler handler) {
+    MessageBoxHandler previous = std::move(Handler());
     Handler() = std::move(handler);
     return previous;
 }
+
+} // namespace ln

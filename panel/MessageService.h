@@ -8,9 +8,13 @@
 
 class QWidget;
 
-using MessageHandler = std::function<void(QWidget* parent, const QString& text)>;
+namespace ln {
+
+using MessageBoxHandler = std::function<void(QWidget* parent, const QString& text)>;
 
 // Shows a modal message box, or hands the text to the installed handler.
 void ShowMessageBox(QWidget* parent, const QString& text);
 // Installs a handler; an empty one restores the modal box. Returns the previous handler.
-MessageHandler SetMessageHandler(MessageHandler handler);
+MessageBoxHandler SetMessageHandler(MessageBoxHandler handler);
+
+} // namespace ln

@@ -5,8 +5,8 @@
 // to it, and copies its state onto the widgets when told that it changed.
 #pragma once
 
-#include "common/SupplyLinkHost.h"
 #include "language/MessageTexts.h"
+#include "linkhost/SupplyLinkHost.h"
 #include "panel/ClockText.h"
 #include "panel/ConfigFile.h"
 #include "panel/PowerTypes.h"

@@ -9,8 +9,8 @@ namespace linkbench {
 void PumpUntil(supplylink::TSupplyLinkX& link, std::chrono::steady_clock::time_point deadline) {
     // One wait for the whole span: a benchmark that measures the control's CPU
     // must not add wake-ups of its own.
-    lntest::DispatchUntil([&link] { return link.EventFd(); }, [&link] { link.Dispatch(); },
-                          [] { return false; }, deadline, std::chrono::hours(1));
+    ln::test::DispatchUntil([&link] { return link.EventFd(); }, [&link] { link.Dispatch(); },
+                            [] { return false; }, deadline, std::chrono::hours(1));
 }
 
 double Percentile(std::vector<double> values, double fraction) {

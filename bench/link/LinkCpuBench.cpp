@@ -30,12 +30,12 @@ double CpuSeconds() {
     status.Current = 0.5;
     status.State = 0x85;
     Frame request{};
-    while (lntest::ReadExactly(master, request.data(), request.size())) {
+    while (ln::test::ReadExactly(master, request.data(), request.size())) {
         if (request[2] != cmdReadStatus)
             continue;
         status.Voltage += 0.001;
         const Frame reply = BuildStatusReply(request[1], status);
-        if (!lntest::WriteAll(master, reply.data(), reply.size()))
+        if (!ln::test::WriteAll(master, reply.data(), reply.size()))
             break;
     }
     std::_Exit(0);
@@ -45,7 +45,7 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    lntest::MappedPty pty(1);
+    ln::test::MappedPty pty(1);
     const pid_t child = ::fork();
     if (child < 0)
         return 1;

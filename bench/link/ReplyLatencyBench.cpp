@@ -17,7 +17,7 @@ using namespace supplylink;
 
 int main(int argc, char** argv) {
     const int replies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    lntest::MappedPty pty(1);
+    ln::test::MappedPty pty(1);
 
     TSupplyLinkX link;
     link.SetMessageHook(
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < replies; ++i) {
             // Well over the silence rule, staggered so that ticks and replies drift.
             std::this_thread::sleep_for(milliseconds(130 + (i * 7) % 40));
-            lntest::WriteAll(pty.MasterFd(), reply.data(), reply.size());
+            ln::test::WriteAll(pty.MasterFd(), reply.data(), reply.size());
             std::lock_guard<std::mutex> lock(mutex);
             lastByte.push_back(steady_clock::now());
         }

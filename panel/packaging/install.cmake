@@ -3,10 +3,8 @@
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/ln4300 DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/ln4300.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-if(DEFINED LN_DATA_DIR)
-  install(DIRECTORY ${LN_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ln4300
-          FILES_MATCHING
-          PATTERN "*.dat" PATTERN "*.Txt" PATTERN "*.ini" PATTERN "*.bmp" PATTERN "*.ico"
-          PATTERN "*.Lng" PATTERN "*.html"
-          PATTERN "CMakeFiles" EXCLUDE)
-endif()
+install(DIRECTORY ${LN_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ln4300
+        FILES_MATCHING
+        PATTERN "*.dat" PATTERN "*.Txt" PATTERN "*.ini" PATTERN "*.bmp" PATTERN "*.ico"
+        PATTERN "*.Lng" PATTERN "*.html"
+        PATTERN "CMakeFiles" EXCLUDE)

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace ln {
+
 IndicatorLamp::IndicatorLamp(const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption) {
     setMinimumSize(36, 20);
@@ -40,3 +42,5 @@ void IndicatorLamp::paintEvent(QPaintEvent*) {
     p.setPen(on_ ? Qt::black : QColor(140, 160, 140));
     p.drawText(box, Qt::AlignCenter, caption_);
 }
+
+} // namespace ln

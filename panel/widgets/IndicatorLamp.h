@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace ln {
+
 class IndicatorLamp : public QWidget {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ private:
     QString caption_;
     QColor onColor_{40, 230, 40};
 };
+
+} // namespace ln

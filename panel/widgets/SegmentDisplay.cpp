@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QVariant>
 
+namespace ln {
+
 void ConfigureSegmentDisplay(QLCDNumber* display) {
     display->setDigitCount(6);
     display->setSegmentStyle(QLCDNumber::Flat);
@@ -26,3 +28,5 @@ void ShowOnSegmentDisplay(QLCDNumber* display, double value) {
     display->setProperty("shownText", text);
     display->display(text);
 }
+
+} // namespace ln

@@ -3,6 +3,10 @@
 
 #include <QLCDNumber>
 
+namespace ln {
+
 void ConfigureSegmentDisplay(QLCDNumber* display);
 // Writes the value with two decimals, independent of the user's locale.
 void ShowOnSegmentDisplay(QLCDNumber* display, double value);
+
+} // namespace ln

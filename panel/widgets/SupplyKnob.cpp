@@ -6,6 +6,8 @@
 
 #include <qwt_round_scale_draw.h>
 
+namespace ln {
+
 SupplyKnob::SupplyKnob(QWidget* parent) : QwtKnob(parent) {
     setStepAlignment(false); // dragging sets the position continuously
     setWrapping(false);
@@ -141,3 +143,5 @@ void SupplyKnob::mouseReleaseEvent(QMouseEvent* event) {
             emit positionChangeFinished();
     }
 }
+
+} // namespace ln

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+namespace ln {
+
 class SupplyKnob : public QwtKnob {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ private:
     qint64 lastWheel_ = -1;
     QElapsedTimer monotonic_;
 };
+
+} // namespace ln

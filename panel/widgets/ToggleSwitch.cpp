@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace ln {
+
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QWidget(parent), onLabel_(new QLabel(this)), offLabel_(new QLabel(this)) {
     setMinimumSize(80, 64);
@@ -136,3 +138,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(shine);
     p.drawRoundedRect(lever, 3, 3);
 }
+
+} // namespace ln

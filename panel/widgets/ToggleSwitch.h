@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace ln {
+
 class ToggleSwitch : public QWidget {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ private:
     QLabel* onLabel_;
     QLabel* offLabel_;
 };
+
+} // namespace ln

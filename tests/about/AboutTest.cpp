@@ -96,7 +96,7 @@ TEST(AboutSettingsFile, MissingKeysTakeTheirDefaults) {
 }
 
 TEST(AboutBox, FillsFromSettingsPictureAndTable) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     QTemporaryDir dir;
     const QString ini =
         WriteFile(dir, "IniFile.ini", "[Config]\nHttp=www.a.example\nEmail=b@a.example\n");
@@ -127,7 +127,7 @@ TEST(AboutBox, FillsFromSettingsPictureAndTable) {
 }
 
 TEST(AboutBox, MissingPictureIsReportedAndTextsStayBuiltIn) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     QTemporaryDir dir;
     test::TempFolder folder;
     folder.Write("CountryName.Txt", "0x0407=German.Lng\n");
@@ -158,7 +158,7 @@ public slots:
 };
 
 TEST(NetLabel, ClickOpensItsLinkThroughTheDesktop) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("http", &catcher, "Open");
     QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
@@ -183,7 +183,7 @@ TEST(NetLabel, ClickOpensItsLinkThroughTheDesktop) {
 }
 
 TEST(Help, OpensTheManualOnceAndClosesIt) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     QTemporaryDir dir;
     WriteFile(dir, "LN4300.html",
               "<html><head><title>LN4300 Manual</title></head><body><h1>Manual</h1>"
@@ -206,7 +206,7 @@ TEST(Help, OpensTheManualOnceAndClosesIt) {
 }
 
 TEST(Help, MissingFileIsAClearMessage) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     QTemporaryDir dir;
     const QString file = HelpFilePath(dir.path());
     try {

@@ -2,13 +2,13 @@
 
 #include "EventPump.h"
 
-namespace automationtest {
+namespace ln::test {
 
 bool PumpUntil(ISupplyLinkX* control, const std::function<bool()>& done,
                std::chrono::milliseconds timeout) {
-    return lntest::DispatchUntil([control] { return SupplyLinkX_EventFd(control); },
-                                 [control] { SupplyLinkX_Dispatch(control); }, done,
-                                 std::chrono::steady_clock::now() + timeout);
+    return ln::test::DispatchUntil([control] { return SupplyLinkX_EventFd(control); },
+                                   [control] { SupplyLinkX_Dispatch(control); }, done,
+                                   std::chrono::steady_clock::now() + timeout);
 }
 
 std::string TakeText(BSTR text) {
@@ -25,4 +25,4 @@ std::string TakeErrorText() {
     return TakeText(text);
 }
 
-} // namespace automationtest
+} // namespace ln::test

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace automationtest {
+namespace ln::test {
 
 // Dispatches the control's events until done() holds or timeout passes.
 bool PumpUntil(ISupplyLinkX* control, const std::function<bool()>& done,
@@ -19,4 +19,4 @@ std::string TakeErrorText();
 // A BSTR's characters, narrowed one byte per character, and freed.
 std::string TakeText(BSTR text);
 
-} // namespace automationtest
+} // namespace ln::test

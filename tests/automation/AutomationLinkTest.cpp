@@ -12,8 +12,8 @@
 
 #include <vector>
 
-using namespace automationtest;
-using lntest::Bytes;
+using namespace ln::test;
+using ln::test::Bytes;
 using namespace std::chrono_literals;
 namespace sl = supplylink;
 
@@ -50,7 +50,7 @@ protected:
     Bytes Sent() { return supply_.Read(sl::kFrameSize, 1000ms); }
     static Bytes Of(const sl::Frame& frame) { return Bytes(frame.begin(), frame.end()); }
 
-    lntest::MappedPty supply_{kPort};
+    ln::test::MappedPty supply_{kPort};
     ISupplyLinkX* control_ = nullptr;
     std::vector<std::int32_t> events_;
     bool keyWasNull_ = true;

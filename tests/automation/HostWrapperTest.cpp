@@ -3,8 +3,8 @@
 // the host's handler.
 #include "MappedPty.h"
 
-#include "common/SupplyLinkProj_TLB.h"
 #include "link/SupplyFrame.h"
+#include "linkhost/SupplyLinkProj_TLB.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,9 +48,10 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return reports_ > before; }));
     }
 
-    lntest::MappedPty supply_{1};
+    ln::test::MappedPty supply_{1};
     std::vector<std::string> messages_;
-    ln::TSupplyLinkX link_{[this](const std::string& text) { messages_.push_back(text); }};
+    ln::linkhost::TSupplyLinkX link_{
+        [this](const std::string& text) { messages_.push_back(text); }};
     int reports_ = 0;
 };
 
@@ -112,7 +113,7 @@ TEST(HostWrapperSearch, FruitlessSearchShowsTheMessageAndReportsLoss) {
     std::vector<std::string> messages;
     std::vector<std::int32_t> flags;
     {
-        ln::TSupplyLinkX link([&](const std::string& text) { messages.push_back(text); });
+        ln::linkhost::TSupplyLinkX link([&](const std::string& text) { messages.push_back(text); });
         link.OnReceiveData = [&] { flags.push_back(link.GetPowerNewDataFlag()); };
         link.SetPowerIsSingle(2);
         link.SetPowerAddress(0);
@@ -128,8 +129,8 @@ TEST(HostWrapperLibrary, IsFoundAndRegistersWithoutThrowing) {
     char folder[] = "/tmp/supplylink-host-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     ::setenv("XDG_DATA_HOME", folder, 1);
-    EXPECT_NO_THROW(ln::TSupplyLinkX::RegisterLibrary());
-    EXPECT_FALSE(ln::TSupplyLinkX::LoadedLibraryPath().empty());
+    EXPECT_NO_THROW(ln::linkhost::TSupplyLinkX::RegisterLibrary());
+    EXPECT_FALSE(ln::linkhost::TSupplyLinkX::LoadedLibraryPath().empty());
     const std::string file = std::string(folder) + "/SupplyLinkProj/SupplyLinkX.reg";
     EXPECT_EQ(::access(file.c_str(), F_OK), 0);
     EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);

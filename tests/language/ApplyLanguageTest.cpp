@@ -111,7 +111,7 @@ const LanguagePlan kEverySlot = {
 } // namespace
 
 TEST(ApplyLanguage, PutsEachTextIntoItsSlot) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     TempFolder folder;
     const TLoadSource table = Table(folder, NumberedTexts(120));
     Window window;
@@ -133,7 +133,7 @@ TEST(ApplyLanguage, PutsEachTextIntoItsSlot) {
 }
 
 TEST(ApplyLanguage, WithoutALoadedTableEverythingStaysBuiltIn) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     TempFolder folder;
     folder.Write("CountryName.Txt", "0x0407=Missing.Lng\n");
     const TLoadSource notLoaded(folder.Path(), 0x0407);
@@ -148,7 +148,7 @@ TEST(ApplyLanguage, WithoutALoadedTableEverythingStaysBuiltIn) {
 }
 
 TEST(ApplyLanguage, ShortTableStopsAtTheFirstIndexBeyondIt) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     TempFolder folder;
     const TLoadSource table = Table(folder, NumberedTexts(10));
     Window window;
@@ -162,7 +162,7 @@ TEST(ApplyLanguage, ShortTableStopsAtTheFirstIndexBeyondIt) {
 }
 
 TEST(ApplyLanguage, ReportsWhatTheWindowLacks) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     TempFolder folder;
     const TLoadSource table = Table(folder, NumberedTexts(120));
     Window window;
@@ -178,7 +178,7 @@ TEST(ApplyLanguage, ReportsWhatTheWindowLacks) {
 }
 
 TEST(ApplyLanguage, HotKeyButtonsGetTheirNumbers) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     QWidget window;
     auto* group = Add<QGroupBox>(&window, "TeThemeGroupBoxFastKey");
     group->setTitle(QStringLiteral("HotKey"));
@@ -202,7 +202,7 @@ TEST(ApplyLanguage, HotKeyButtonsGetTheirNumbers) {
 }
 
 TEST(ApplyLanguage, ShowsTextsDecodedFromTheLanguagesCodePage) {
-    ln::testing::TestApp();
+    ln::test::TestApp();
     TempFolder folder;
     std::vector<std::string> texts(2);
     texts[1] = "\xC5\xE4\xD6\xC3"; // "配置" in code page 936

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using supplylink::EventLoop;
 
 bool Readable(int fd, int timeoutMs = 0) {

@@ -2,12 +2,12 @@
 
 #include "EventPump.h"
 
-namespace linktest {
+namespace ln::test {
 
 bool PumpUntil(supplylink::TSupplyLinkX& link, const std::function<bool()>& done,
                std::chrono::milliseconds timeout) {
-    return lntest::DispatchUntil([&link] { return link.EventFd(); }, [&link] { link.Dispatch(); },
-                                 done, std::chrono::steady_clock::now() + timeout);
+    return ln::test::DispatchUntil([&link] { return link.EventFd(); }, [&link] { link.Dispatch(); },
+                                   done, std::chrono::steady_clock::now() + timeout);
 }
 
 void PumpFor(supplylink::TSupplyLinkX& link, std::chrono::milliseconds window) {
@@ -37,4 +37,4 @@ void LinkUnderTest::Advance(std::chrono::milliseconds total, std::chrono::millis
     }
 }
 
-} // namespace linktest
+} // namespace ln::test

@@ -17,11 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace linktest {
+namespace ln::test {
 
 using namespace std::chrono_literals;
-using lntest::Bytes;
-using lntest::PtyPair;
 
 class ManualClock : public supplylink::LinkClock {
 public:
@@ -56,4 +54,4 @@ struct LinkUnderTest {
     std::vector<std::string> messages;
 };
 
-} // namespace linktest
+} // namespace ln::test

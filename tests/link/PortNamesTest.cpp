@@ -73,8 +73,8 @@ TEST(PortNames, EnvironmentNamesOrHidesAPort) {
 }
 
 TEST(PortProbe, TellsWhyADeviceCannotServe) {
-    linktest::PtyPair free;
-    linktest::PtyPair held;
+    ln::test::PtyPair free;
+    ln::test::PtyPair held;
     const int holder = ::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -139,7 +139,7 @@ int AsNobody(const std::function<int()>& body) {
 TEST(PortProbe, AUserWithoutAccessIsToldWhichGroupToJoin) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to drop to another user";
-    linktest::PtyPair pty;
+    ln::test::PtyPair pty;
     ASSERT_EQ(::chown(pty.SlavePath().c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0660), 0);
 
@@ -148,7 +148,7 @@ TEST(PortProbe, AUserWithoutAccessIsToldWhichGroupToJoin) {
 
     // The control says so when the port is chosen, and it does not count as found.
     EXPECT_EQ(AsNobody([&] {
-                  linktest::LinkUnderTest t({{1, pty.SlavePath()}});
+                  ln::test::LinkUnderTest t({{1, pty.SlavePath()}});
                   t.link->SetCommPort(1);
                   if (t.link->PortFound() || t.messages.size() != 1)
                       return 1;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using supplylink::LineCounters;
 using supplylink::SerialError;
 using supplylink::SerialPort;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using namespace supplylink;
 
 Bytes ToBytes(const Frame& frame) {

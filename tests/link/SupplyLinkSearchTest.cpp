@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using namespace supplylink;
 
 Bytes QueryBytes(std::uint8_t address, std::uint8_t code) {

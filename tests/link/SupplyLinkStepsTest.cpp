@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using namespace supplylink;
 
 TEST(StepFrames, ResizeKeepsTheFirstEntriesAndAddsZeroFrames) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace linktest;
+using namespace ln::test;
 using namespace supplylink;
 
 // The seconds (since the start) at which reports came, over `seconds` ticks.

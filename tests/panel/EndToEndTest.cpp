@@ -49,7 +49,7 @@ std::vector<LineFrame> Requests(const std::vector<LineFrame>& frames, int code) 
     return out;
 }
 
-class EndToEnd : private testing::WithTestApp, public ::testing::Test {
+class EndToEnd : private test::WithTestApp, public ::testing::Test {
 protected:
     void SetUp() override {
         previousHandler_ = SetMessageHandler(
@@ -73,12 +73,12 @@ protected:
 
     std::vector<std::string> messages;
     std::unique_ptr<TFormMain> window;
-    testing::PanelFixtureFolder folder_;
+    test::PanelFixtureFolder folder_;
     std::string traffic_;
 
 private:
     QProcess sim_;
-    MessageHandler previousHandler_;
+    MessageBoxHandler previousHandler_;
 };
 
 TEST_F(EndToEnd, RecognisesTheSupplyPollsItAndFollowsAKnobStep) {

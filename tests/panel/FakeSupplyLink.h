@@ -3,12 +3,12 @@
 #pragma once
 
 #include "common/NumberText.h"
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <string>
 #include <vector>
 
-namespace ln::testing {
+namespace ln::test {
 
 struct FakeStatus {
     double Current = 0, CurrentPreset = 0, Voltage = 0, VoltagePreset = 0, VoltageMax = 0;
@@ -100,4 +100,4 @@ private:
     }
 };
 
-} // namespace ln::testing
+} // namespace ln::test

@@ -19,14 +19,14 @@
 namespace ln {
 namespace {
 
-using testing::FakeSupplyLink;
-using testing::PanelFixtureFolder;
+using test::FakeSupplyLink;
+using test::PanelFixtureFolder;
 using Calls = std::vector<std::string>;
 
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
-        testing::TestApp();
+        test::TestApp();
         previousHandler_ = SetMessageHandler(
             [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
     }
@@ -58,7 +58,7 @@ protected:
     FakeSupplyLink* link = nullptr;
 
 private:
-    MessageHandler previousHandler_;
+    MessageBoxHandler previousHandler_;
 };
 
 TEST_F(MainWindowTest, CreationConfiguresTheLinkAndStartsPolling) {

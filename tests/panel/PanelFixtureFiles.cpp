@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace ln::testing {
+namespace ln::test {
 
 namespace {
 
@@ -53,4 +53,4 @@ PanelFixtureFolder::~PanelFixtureFolder() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-} // namespace ln::testing
+} // namespace ln::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ln::testing {
+namespace ln::test {
 
 class PanelFixtureFolder {
 public:
@@ -26,4 +26,4 @@ private:
     std::string previous_;
 };
 
-} // namespace ln::testing
+} // namespace ln::test

@@ -8,7 +8,7 @@
 namespace ln {
 namespace {
 
-using testing::FakeSupplyLink;
+using test::FakeSupplyLink;
 using Calls = std::vector<std::string>;
 
 class RecordingView : public IPanelView {

@@ -12,7 +12,10 @@
 
 namespace {
 
-class KnobTest : private ln::testing::WithTestApp, public ::testing::Test {
+using ln::SupplyKnob;
+using ln::ToggleSwitch;
+
+class KnobTest : private ln::test::WithTestApp, public ::testing::Test {
 protected:
     KnobTest() {
         knob.resize(160, 160);
@@ -115,7 +118,7 @@ TEST_F(KnobTest, DraggingChangesContinuouslyAndFinishesOnRelease) {
     EXPECT_EQ(finished.count(), 1);
 }
 
-class SwitchTest : private ln::testing::WithTestApp, public ::testing::Test {
+class SwitchTest : private ln::test::WithTestApp, public ::testing::Test {
 protected:
     SwitchTest() {
         sw.resize(100, 80);

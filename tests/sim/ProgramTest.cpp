@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace simtest;
+using namespace ln::test;
 using namespace supplylink;
 
 namespace {

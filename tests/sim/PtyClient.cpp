@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace simtest {
+namespace ln::test {
 
 namespace {
 
@@ -102,4 +102,4 @@ supplylink::Frame ToFrame(const Block& block) {
     return frame;
 }
 
-} // namespace simtest
+} // namespace ln::test

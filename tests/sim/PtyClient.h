@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace simtest {
+namespace ln::test {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -46,4 +46,4 @@ private:
 
 supplylink::Frame ToFrame(const Block& block);
 
-} // namespace simtest
+} // namespace ln::test

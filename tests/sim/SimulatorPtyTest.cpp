@@ -16,7 +16,7 @@
 
 using namespace ln::sim;
 using namespace supplylink;
-using namespace simtest;
+using namespace ln::test;
 
 namespace {
 

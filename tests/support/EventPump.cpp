@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <poll.h>
 
-namespace lntest {
+namespace ln::test {
 
 bool DispatchUntil(const std::function<int()>& eventFd, const std::function<void()>& dispatch,
                    const std::function<bool()>& done,
@@ -21,4 +21,4 @@ bool DispatchUntil(const std::function<int()>& eventFd, const std::function<void
     return true;
 }
 
-} // namespace lntest
+} // namespace ln::test

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-namespace lntest {
+namespace ln::test {
 
 // Dispatches whenever eventFd() is readable until done() holds or the deadline
 // passes; returns done(). No single wait is longer than slice, so that done()
@@ -15,4 +15,4 @@ bool DispatchUntil(const std::function<int()>& eventFd, const std::function<void
                    std::chrono::steady_clock::time_point deadline,
                    std::chrono::milliseconds slice = std::chrono::milliseconds(50));
 
-} // namespace lntest
+} // namespace ln::test

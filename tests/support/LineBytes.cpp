@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace lntest {
+namespace ln::test {
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t n) {
     std::size_t put = 0;
@@ -53,4 +53,4 @@ Bytes ReadWithin(int fd, std::size_t count, std::chrono::milliseconds timeout) {
     return out;
 }
 
-} // namespace lntest
+} // namespace ln::test

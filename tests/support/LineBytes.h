@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lntest {
+namespace ln::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -21,4 +21,4 @@ bool ReadExactly(int fd, std::uint8_t* bytes, std::size_t n);
 // Up to count bytes, waiting at most timeout in all.
 Bytes ReadWithin(int fd, std::size_t count, std::chrono::milliseconds timeout);
 
-} // namespace lntest
+} // namespace ln::test

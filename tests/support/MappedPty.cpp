@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace lntest {
+namespace ln::test {
 
 MappedPty::MappedPty(int port) : variable_("SUPPLYLINK_COM" + std::to_string(port)) {
     ::setenv(variable_.c_str(), SlavePath().c_str(), 1);
@@ -12,4 +12,4 @@ MappedPty::~MappedPty() {
     ::unsetenv(variable_.c_str());
 }
 
-} // namespace lntest
+} // namespace ln::test

@@ -4,7 +4,7 @@
 
 #include "PtyPair.h"
 
-namespace lntest {
+namespace ln::test {
 
 class MappedPty : public PtyPair {
 public:
@@ -15,4 +15,4 @@ private:
     std::string variable_;
 };
 
-} // namespace lntest
+} // namespace ln::test

@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace lntest {
+namespace ln::test {
 
 PtyPair::PtyPair() {
     char name[256] = {};
@@ -50,4 +50,4 @@ Bytes PtyPair::Drain(std::chrono::milliseconds window) {
     return Read(1 << 20, window);
 }
 
-} // namespace lntest
+} // namespace ln::test

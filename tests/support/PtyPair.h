@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-namespace lntest {
+namespace ln::test {
 
 using namespace std::chrono_literals;
 
@@ -44,4 +44,4 @@ private:
     std::string slavePath_;
 };
 
-} // namespace lntest
+} // namespace ln::test

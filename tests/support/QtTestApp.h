@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-namespace ln::testing {
+namespace ln::test {
 
 inline QApplication& TestApp() {
     static QApplication* app = nullptr;
@@ -34,4 +34,4 @@ struct WithTestApp {
     WithTestApp() { TestApp(); }
 };
 
-} // namespace ln::testing
+} // namespace ln::test

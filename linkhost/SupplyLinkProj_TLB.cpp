@@ -1,4 +1,4 @@
-#include "common/SupplyLinkProj_TLB.h"
+#include "linkhost/SupplyLinkProj_TLB.h"
 
 #include "SupplyLinkProj/supplylink.h"
 
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <mutex>
 
-namespace ln {
+namespace ln::linkhost {
 namespace {
 
 // The library's entry points, resolved once per process. The library stays
@@ -97,7 +97,7 @@ std::string Narrow(const LinkLibrary& library, BSTR text) {
     return bytes;
 }
 
-void ShowMessageBox(const std::string& text) {
+void ShowControlMessage(const std::string& text) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QString::fromStdString(text), QMessageBox::Ok);
@@ -148,7 +148,7 @@ void TSupplyLinkX::RegisterLibrary() {
 }
 
 TSupplyLinkX::TSupplyLinkX(MessageHandler showMessage)
-    : showMessage_(showMessage ? std::move(showMessage) : MessageHandler(&ShowMessageBox)) {
+    : showMessage_(showMessage ? std::move(showMessage) : MessageHandler(&ShowControlMessage)) {
     const LinkLibrary& library = LoadLibrary();
     Check(library.create(&control_), "SupplyLinkX_Create");
     library.setEventSink(control_, &TSupplyLinkX::EventSink, this);
@@ -370,4 +370,4 @@ LN_SUPPLYLINK_GETTER(std::int32_t, GetPowerCtrlMode)
 LN_SUPPLYLINK_GETTER(std::int32_t, GetPowerAddress)
 #undef LN_SUPPLYLINK_GETTER
 
-} // namespace ln
+} // namespace ln::linkhost

@@ -1,15 +1,17 @@
-// TSupplyLinkX: the desktop program's side of the supply link. It loads
-// libSupplyLinkProj.so at run time, creates the control, turns its events into
-// handlers and its failures into SupplyLinkError, and feeds its event loop from
-// Qt's: a socket notifier on the control's event descriptor calls its dispatch,
-// so the control's events and timers run on the thread that owns this object.
+// ln::linkhost::TSupplyLinkX: the desktop program's side of the supply link (the
+// control class of the same name inside the library is supplylink::TSupplyLinkX).
+// It loads libSupplyLinkProj.so at run time, creates the control, turns its events
+// into handlers and its failures into SupplyLinkError, and feeds its event loop
+// from Qt's: a socket notifier on the control's event descriptor calls its
+// dispatch, so the control's events and timers run on the thread that owns this
+// object.
 //
 // The library is looked for next to the program first, then in the folder the
 // build wrote it to, then in the installed library folder. When it cannot be
 // loaded the constructor throws SupplyLinkError with a text for the user.
 #pragma once
 
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +22,7 @@
 struct ISupplyLinkX;
 class QSocketNotifier;
 
-namespace ln {
+namespace ln::linkhost {
 
 class TSupplyLinkX : public ISupplyLinkHost {
 public:
@@ -114,4 +116,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-} // namespace ln
+} // namespace ln::linkhost

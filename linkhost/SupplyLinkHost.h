@@ -1,7 +1,8 @@
 // What the desktop program needs of the supply link: the methods it calls, in
-// plain C++ form. TSupplyLinkX (SupplyLinkProj_TLB.h) implements it on top of
-// the loaded library; tests put a fake in its place. Failures throw
-// SupplyLinkError with the control's text.
+// plain C++ form. ln::linkhost::TSupplyLinkX (SupplyLinkProj_TLB.h) implements it
+// on top of the loaded library; tests put a fake in its place. Failures throw
+// SupplyLinkError with the control's text. No Qt here: the program's models and
+// their tests depend on this interface only.
 #pragma once
 
 #include <cstdint>
