@@ -10,7 +10,7 @@
 // be on its way back (a slow line would otherwise be flooded with repeats).
 #pragma once
 
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "sequences/StepRunner.h"
 
-namespace ln::testing {
+namespace ln::test {
 
 class ManualClock : public IMonotonicClock {
 public:
@@ -14,4 +14,4 @@ private:
     time_point now_{std::chrono::seconds(1000)};
 };
 
-} // namespace ln::testing
+} // namespace ln::test

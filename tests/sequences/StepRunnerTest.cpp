@@ -12,8 +12,8 @@ namespace ln {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeSupplyLink;
-using testing::ManualClock;
+using test::FakeSupplyLink;
+using test::ManualClock;
 using Calls = std::vector<std::string>;
 
 class StepRunnerTest : public ::testing::Test {
