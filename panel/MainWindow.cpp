@@ -88,19 +88,12 @@ void TFormMain::FormCreate() {
         // Step 9: Qt layouts keep the controls in proportion; nothing to record.
         RunStep(10, [&] { LoadSettings(); });
         RunStep(11, [&] { CreateLink(); });
-        RunStep(12, [&] {
-            ISupplyLinkHost& link = *link_;
-            link.SetCommPort(config_.PortIndex + 1);
-            link.SetCommBaudRate(config_.BaudRate);
-            link.SetPowerIsSingle(2);
-            link.SetPowerAddress(config_.SupplyAddress);
-        });
-        model_.SilentTicks = 10;
+        RunStep(12, [&] { model_.ApplyLinkSettings(config_); });
+        model_.IdentifyAtNextTick();
         PrepareGridsAndDialogs();
         // Step 15, showing the stored sequence settings, belongs to the sequence pages.
         TimerReadData->start(kPollIntervalMs);
         TraceStartup("poll-timer-started");
-        model_.DisplayDecimals = 2;
     } catch (const CreationStopped& stopped) {
         // The window still opens, without link and polling, so the user can at
         // least read the message and close the program normally.
@@ -193,14 +186,6 @@ void TFormMain::SetFrontPanelEnabled(bool enabled) {
 void TFormMain::ShowSequenceButtons(bool visible) {
     for (QPushButton* button : sequenceRunStepButtons_)
         button->setVisible(visible);
-}
-
-void TFormMain::BatchCompleted() {
-    // The sequence pages hide their progress panels here unless their run is on.
-}
-
-void TFormMain::ModelRecognised(const TPowerType&) {
-    // The hot-key editor's ranges and the charts' spans follow the model here.
 }
 
 void TFormMain::ShowMessage(const std::string& text) {

@@ -89,8 +89,6 @@ private:
     // IPanelView
     void PanelChanged() override;
     void ShowMessage(const std::string& text) override;
-    void BatchCompleted() override;
-    void ModelRecognised(const TPowerType& type) override;
 
     void TimerReadDataTimer();
     void LinkReceiveData();

@@ -7,8 +7,6 @@ namespace ln {
 
 namespace {
 
-constexpr std::uint8_t kLinkLostAfterTicks = 10;
-
 constexpr std::int32_t kReplyCommandResult = 0x12;
 constexpr std::int32_t kReplyStatus = 0x26;
 constexpr std::int32_t kReplyModel = 0x31;
@@ -32,10 +30,49 @@ double ClampToRange(double value, double maximum) {
 
 } // namespace
 
-PanelModel::PanelModel(IPanelView& view, const IClock& clock) : view_(view), clock_(clock) {
+PanelModel::PanelModel(IPanelView& view, const IClock& clock, const IMonotonicClock& monotonic)
+    : view_(view), clock_(clock), runner_(monotonic) {
     SetEnglishMessageTexts(Messages);
     status_[0] = " Model:";
     status_[2] = "  COMM:";
+}
+
+void PanelModel::SetLink(ISupplyLinkHost* link) {
+    link_ = link;
+    runner_.SetLink(link);
+}
+
+void PanelModel::AddListener(IPanelListener* listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void PanelModel::RemoveListener(IPanelListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void PanelModel::ApplyLinkSettings(const TConfigRecord& config) {
+    runner_.SetBaudRate(config.BaudRate);
+    if (link_ == nullptr)
+        return;
+    link_->SetCommPort(config.PortIndex + 1);
+    link_->SetCommBaudRate(config.BaudRate);
+    SearchForSupply(config.SupplyAddress);
+}
+
+void PanelModel::SearchForSupply(std::uint8_t address) {
+    if (link_ == nullptr)
+        return;
+    // With 2 the address makes the link search the ports for the supply.
+    link_->SetPowerIsSingle(2);
+    link_->SetPowerAddress(address);
+}
+
+void PanelModel::SetVoltageLimit(double limit) {
+    VoltageLimit = limit;
+    MoveKnobMaximum(KnobId::Voltage, limit);
+    Tell([limit](IPanelListener& l) { l.VoltageLimitShown(limit); });
+    Changed();
 }
 
 void PanelModel::SetPowerTypes(std::vector<TPowerType> table) {
@@ -91,8 +128,7 @@ void PanelModel::SetStatusText(int panel, const std::string& text) {
 // A moved knob makes the batch prepared last go out again from its first step,
 // which is how a set-point the user is still turning catches up with the supply.
 void PanelModel::ApplyKnobChange(KnobId id) {
-    PollStatus = false;
-    DoneSteps = 0;
+    runner_.RestartBatch();
     const double position = knobs_[Index(id)].Position;
     if (id == KnobId::Voltage)
         displays_.PresetV = position;
@@ -100,18 +136,10 @@ void PanelModel::ApplyKnobChange(KnobId id) {
         displays_.PresetA = position;
 }
 
-void PanelModel::StartBatch(std::int32_t steps) {
-    PollStatus = false;
-    DoneSteps = 0;
-    PendingSteps = steps;
-    if (link_ != nullptr)
-        link_->SetPowerStepCount(steps);
-}
-
 void PanelModel::SendBatch(std::int32_t steps,
                            const std::function<void(ISupplyLinkHost&)>& prepare) {
     try {
-        StartBatch(steps);
+        runner_.StartBatch(steps);
         if (link_ != nullptr)
             prepare(*link_);
     } catch (const SupplyLinkError& e) {
@@ -121,27 +149,13 @@ void PanelModel::SendBatch(std::int32_t steps,
 
 void PanelModel::TimerReadDataTimer() {
     try {
-        ++SilentTicks;
-        if (SilentTicks > kLinkLostAfterTicks) {
-            // Silent too long: ask the supply who it is before anything else.
-            SilentTicks = 0;
-            PendingSteps = 1;
-            DoneSteps = 0;
-            if (link_ != nullptr) {
-                link_->SetPowerStepCount(1);
-                link_->SetPowerReadType(0);
-            }
+        const TickOutcome outcome = runner_.Tick();
+        if (outcome.LinkLost) {
             lamps_[Index(LampId::RX)] = false;
             status_[2] = Messages.CommWaiting;
         }
-        if (link_ != nullptr) {
-            if (PollStatus) {
-                link_->SetPowerReadOutputData();
-                lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];
-            } else if (DoneSteps < PendingSteps) {
-                link_->SetPowerRunSteps(DoneSteps);
-            }
-        }
+        if (outcome.StatusRequested)
+            lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];
     } catch (const SupplyLinkError& e) {
         ReportLinkError(e.what());
     }
@@ -154,9 +168,9 @@ void PanelModel::LinkReceiveData() {
         return;
     try {
         const std::int32_t code = link_->GetPowerNewDataFlag();
+        runner_.ReplyArrived(code > 0);
         if (code > 0) {
             view_.ShowSequenceButtons(true);
-            SilentTicks = 0;
             lastLinkError_.clear();
             lamps_[Index(LampId::RX)] = !lamps_[Index(LampId::RX)];
             status_[2] = Messages.CommSuccessful;
@@ -166,18 +180,15 @@ void PanelModel::LinkReceiveData() {
                 ShowStatus();
             } else if (code == kReplyModel) {
                 ApplyModel();
-                ++DoneSteps;
+                runner_.StepAnswered();
             }
         } else {
             lamps_[Index(LampId::RX)] = false;
             status_[2] = Messages.CommWaiting;
             view_.ShowSequenceButtons(false);
         }
-        if (DoneSteps >= PendingSteps) {
-            PollStatus = true;
-            DoneSteps = 0;
-            view_.BatchCompleted();
-        }
+        if (runner_.FinishBatchIfDone())
+            Tell([](IPanelListener& l) { l.BatchCompleted(); });
     } catch (const SupplyLinkError& e) {
         ReportLinkError(e.what());
     }
@@ -211,12 +222,12 @@ void PanelModel::ShowCommandResult() {
     // or an unknown result is worth sending again.
     if (result == kResultCorrect || result == kResultParam || result == kResultCommand ||
         result == kResultInefficacy)
-        ++DoneSteps;
+        runner_.StepAnswered();
 }
 
 void PanelModel::ShowStatus() {
     // During a batch the supply's status would move the knobs under the user's hand.
-    if (!PollStatus)
+    if (!runner_.PollStatus())
         return;
     double current = 0, currentPreset = 0, voltage = 0, voltagePreset = 0, voltageMax = 0;
     std::int32_t outState = 0, outModel = 0, ctrlModel = 0, highTemp = 0, localKey = 0,
@@ -226,7 +237,7 @@ void PanelModel::ShowStatus() {
     VoltageLimit = voltageMax;
 
     MoveKnobMaximum(KnobId::Voltage, VoltageLimit);
-    view_.VoltageLimitShown(VoltageLimit);
+    Tell([limit = VoltageLimit](IPanelListener& l) { l.VoltageLimitShown(limit); });
 
     displays_.Voltage = voltage;
     MoveKnobPosition(KnobId::Voltage, voltagePreset);
@@ -241,7 +252,7 @@ void PanelModel::ShowStatus() {
     lamps_[Index(LampId::OT)] = highTemp != 0;
     switches_[Index(SwitchId::Local)] = localKey != 0;
 
-    view_.ReadingShown(voltage, current);
+    Tell([voltage, current](IPanelListener& l) { l.StatusShown(voltage, current); });
 
     lamps_[Index(LampId::CV)] = regModel == kRegulationCV;
     lamps_[Index(LampId::CC)] = regModel == kRegulationCC;
@@ -260,12 +271,12 @@ void PanelModel::ApplyModel() {
         return;
     }
     const TPowerType entry = *type;
-    DisplayDecimals = entry.Decimals;
+    displayDecimals_ = entry.Decimals;
     VoltageLimit = entry.MaxVoltage;
     MoveKnobMaximum(KnobId::Voltage, entry.MaxVoltage + 1.0);
     CurrentLimit = entry.MaxCurrent;
     MoveKnobMaximum(KnobId::Current, entry.MaxCurrent + 0.1);
-    view_.ModelRecognised(entry);
+    Tell([&entry](IPanelListener& l) { l.ModelRecognised(entry); });
     status_[0] = Messages.ModelPrefix + ModelName + " DC Power Supply";
 }
 

@@ -9,7 +9,10 @@
 #include "linkhost/SupplyLinkHost.h"
 #include "panel/ClockText.h"
 #include "panel/ConfigFile.h"
+#include "panel/PanelListener.h"
 #include "panel/PowerTypes.h"
+#include "sequences/CommandPanel.h"
+#include "sequences/StepRunner.h"
 
 #include <array>
 #include <cstdint>
@@ -38,9 +41,8 @@ struct PanelDisplays {
     double Current = 0; // iSevenSegmentAnalogCurrent
 };
 
-// What the model asks of the window (and, through it, of the other parts of
-// the program). Only PanelChanged and ShowMessage are the window's own; the
-// rest are seams for charts, sequences and the hot-key editor.
+// What the model asks of the window itself. Everything other parts of the
+// program want to hear goes to IPanelListener instead.
 class IPanelView {
 public:
     virtual ~IPanelView() = default;
@@ -49,39 +51,44 @@ public:
     // A modal message; must not return before the user has seen it.
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void ShowSequenceButtons(bool visible) { (void)visible; }
-    // Every step of the current batch is answered and polling resumes.
-    virtual void BatchCompleted() {}
-    // A status reply was shown: the charts append these readings.
-    virtual void ReadingShown(double voltage, double current) {
-        (void)voltage;
-        (void)current;
-    }
-    // The supply's model was found in the table; limits are already set.
-    virtual void ModelRecognised(const TPowerType& type) { (void)type; }
-    // The voltage limit changed through a status reply (hot-key editor range).
-    virtual void VoltageLimitShown(double limit) { (void)limit; }
 };
 
-class PanelModel {
+class PanelModel : public ICommandPanel {
 public:
-    PanelModel(IPanelView& view, const IClock& clock);
+    PanelModel(IPanelView& view, const IClock& clock,
+               const IMonotonicClock& monotonic = SteadyMonotonicClock::Instance());
 
     // The link is optional: without one (start-up stopped early) the panel shows
     // but sends nothing.
-    void SetLink(ISupplyLinkHost* link) { link_ = link; }
+    void SetLink(ISupplyLinkHost* link);
     ISupplyLinkHost* Link() const { return link_; }
 
+    // Parts that follow the panel; a listener must outlive its registration.
+    void AddListener(IPanelListener* listener);
+    void RemoveListener(IPanelListener* listener);
+
+    // --- link settings -----------------------------------------------------------------
+    // Port, line speed and address, after which the link searches the ports
+    // for the supply (the start-up's way of finding it).
+    void ApplyLinkSettings(const TConfigRecord& config);
+    // Search the ports again for the supply at this address.
+    void SearchForSupply(std::uint8_t address);
+
     // --- main window state --------------------------------------------------------
-    bool PollStatus = false;
-    std::int32_t PendingSteps = 0;
-    std::int32_t DoneSteps = 0;
-    std::uint8_t SilentTicks = 0;
+    // Poll and batch state; read-only here, moved by the named operations.
+    const StepRunner& Runner() const { return runner_; }
     double VoltageLimit = 0;
     double CurrentLimit = 0;
     std::string ModelName;
-    std::uint8_t DisplayDecimals = 0;
     std::vector<TPowerType> PowerTypes;
     TMessageTexts Messages;
+    // Decimals of set-point values in the step grids: 2 until a model is known.
+    std::uint8_t DisplayDecimals() const { return displayDecimals_; }
+
+    // The first tick after this asks the supply for its model.
+    void IdentifyAtNextTick() { runner_.IdentifyAtNextTick(); }
+    // A new maximum voltage (configuration): knob maximum and listeners follow.
+    void SetVoltageLimit(double limit);
 
     // Installs the model table; the voltage limit becomes the last entry's maximum.
     void SetPowerTypes(std::vector<TPowerType> table);
@@ -101,12 +108,10 @@ public:
     void SetStatusText(int panel, const std::string& text);
 
     // --- command batches --------------------------------------------------------------
-    // Leaves polling and sizes the link's prepared list; the caller then prepares
-    // steps 0 to steps-1 through Link(). The ticks send them.
-    void StartBatch(std::int32_t steps);
-    // StartBatch, then prepare(link) fills the steps. A link failure is shown to
-    // the user (once per distinct failure) instead of escaping to the caller.
-    void SendBatch(std::int32_t steps, const std::function<void(ISupplyLinkHost&)>& prepare);
+    // Starts a batch, then prepare(link) fills the steps. A link failure is shown
+    // to the user (once per distinct failure) instead of escaping to the caller.
+    void SendBatch(std::int32_t steps,
+                   const std::function<void(ISupplyLinkHost&)>& prepare) override;
 
     // --- polling loop ----------------------------------------------------------------
     void TimerReadDataTimer();
@@ -124,7 +129,7 @@ public:
     void iSwitchToggleRunMouseUp(bool on);
     void iSwitchToggleLocalMouseUp(bool on);
     // True under PC control; otherwise tells the user and returns false.
-    bool PcControlGuard();
+    bool PcControlGuard() override;
 
 private:
     template <typename E> static std::size_t Index(E e) { return static_cast<std::size_t>(e); }
@@ -133,10 +138,19 @@ private:
     void ApplyKnobChange(KnobId id);
     void ReportLinkError(const std::string& text);
     void Changed() { view_.PanelChanged(); }
+    template <typename Event> void Tell(Event event) {
+        // A copy: a listener may register or leave while hearing the news.
+        const std::vector<IPanelListener*> listeners = listeners_;
+        for (IPanelListener* l : listeners)
+            event(*l);
+    }
 
     IPanelView& view_;
     const IClock& clock_;
     ISupplyLinkHost* link_ = nullptr;
+    StepRunner runner_;
+    std::vector<IPanelListener*> listeners_;
+    std::uint8_t displayDecimals_ = 2;
     std::array<KnobState, 2> knobs_{};
     std::array<bool, 3> switches_{};
     std::array<bool, kLampCount> lamps_{};

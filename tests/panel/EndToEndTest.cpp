@@ -105,7 +105,8 @@ TEST_F(EndToEnd, RecognisesTheSupplyPollsItAndFollowsAKnobStep) {
     QTest::keyClick(window->KnobVoltage(), Qt::Key_Up);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return window->Model().PollStatus && Requests(ReadTraffic(traffic_), 0x23).size() >= 2;
+            return window->Model().Runner().PollStatus() &&
+                   Requests(ReadTraffic(traffic_), 0x23).size() >= 2;
         },
         5000));
     EXPECT_EQ(Requests(ReadTraffic(traffic_), 0x23).size(), 2u) << "the set-point goes out twice";

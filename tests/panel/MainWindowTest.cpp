@@ -77,8 +77,8 @@ TEST_F(MainWindowTest, CreationConfiguresTheLinkAndStartsPolling) {
                                         "SetPowerIsSingle(2)", "SetPowerAddress(7)"}));
     EXPECT_TRUE(window->PollTimer()->isActive());
     EXPECT_EQ(window->PollTimer()->interval(), 200);
-    EXPECT_EQ(window->Model().SilentTicks, 10);
-    EXPECT_EQ(window->Model().DisplayDecimals, 2);
+    EXPECT_EQ(window->Model().Runner().SilentTicks(), 10);
+    EXPECT_EQ(window->Model().DisplayDecimals(), 2);
     EXPECT_DOUBLE_EQ(window->Model().VoltageLimit, 60); // last model-table entry
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->arrowStep(), 0.5);
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->wheelStep(), 0.25);
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, FrontPanelLockDisablesInputsButStatusStillMovesTheKnob) {
     link->NewDataFlag = 0x26;
     link->OnReceiveData();
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->position(), 12.5);
-    EXPECT_FALSE(window->Model().PollStatus); // the last batch goes out again
+    EXPECT_FALSE(window->Model().Runner().PollStatus()); // the last batch goes out again
     window->SetFrontPanelEnabled(true);
     EXPECT_TRUE(window->KnobVoltage()->isEnabled());
 }

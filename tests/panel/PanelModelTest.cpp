@@ -1,4 +1,5 @@
 #include "panel/PanelModel.h"
+#include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,25 @@ public:
     std::vector<std::string> Messages;
     int SequenceButtonsShown = 0;
     int SequenceButtonsHidden = 0;
-    int BatchesCompleted = 0;
-    int Readings = 0;
-    const TPowerType* Recognised = nullptr;
 
     void PanelChanged() override {}
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void ShowSequenceButtons(bool visible) override {
         ++(visible ? SequenceButtonsShown : SequenceButtonsHidden);
     }
-    void BatchCompleted() override { ++BatchesCompleted; }
-    void ReadingShown(double, double) override { ++Readings; }
-    void ModelRecognised(const TPowerType&) override { Recognised = &dummy_; }
+};
 
-private:
-    TPowerType dummy_;
+class RecordingListener : public IPanelListener {
+public:
+    int BatchesCompleted = 0;
+    int Readings = 0;
+    std::vector<double> LimitsShown;
+    std::string Recognised;
+
+    void BatchCompleted() override { ++BatchesCompleted; }
+    void StatusShown(double, double) override { ++Readings; }
+    void ModelRecognised(const TPowerType& type) override { Recognised = type.Name; }
+    void VoltageLimitShown(double limit) override { LimitsShown.push_back(limit); }
 };
 
 class FixedClock : public IClock {
@@ -42,11 +47,17 @@ public:
 // A model in the state that the main window's creation leaves behind.
 class PanelModelTest : public ::testing::Test {
 protected:
-    PanelModelTest() : model(view, clock) {
+    PanelModelTest() : model(view, clock, monotonic) {
         model.SetLink(&link);
+        model.AddListener(&listener);
         model.SetPowerTypes({{"4301 ", 30, 3, 90, 2}, {"4305A", 60, 5, 300, 3}});
-        model.SilentTicks = 10;
-        model.DisplayDecimals = 2;
+        model.IdentifyAtNextTick();
+    }
+
+    // Poll ticks come every 200 ms.
+    void Tick() {
+        monotonic.Advance(std::chrono::milliseconds(200));
+        model.TimerReadDataTimer();
     }
 
     void Reply(std::int32_t code) {
@@ -59,25 +70,27 @@ protected:
     }
     // Start-up tick, model reply: the panel is polling a recognised 4305A under PC control.
     void BringUpPolling() {
-        model.TimerReadDataTimer();
+        Tick();
         link.Model = "4305A";
         Reply(0x31);
         link.Status.CtrlModel = 1;
         link.Status.VoltageMax = 60;
-        model.TimerReadDataTimer();
+        Tick();
         Reply(0x26);
         link.TakeCalls();
-        ASSERT_TRUE(model.PollStatus);
+        ASSERT_TRUE(model.Runner().PollStatus());
     }
 
     RecordingView view;
+    RecordingListener listener;
     FixedClock clock;
+    testing::ManualClock monotonic;
     FakeSupplyLink link;
     PanelModel model;
 };
 
 TEST_F(PanelModelTest, FirstTickRequestsTheModelAndItsReplyStartsPolling) {
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(),
               (Calls{"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerRunSteps(0)"}));
     EXPECT_EQ(model.StatusText(2), "Communication Waiting");
@@ -85,30 +98,30 @@ TEST_F(PanelModelTest, FirstTickRequestsTheModelAndItsReplyStartsPolling) {
 
     link.Model = "4305A";
     Reply(0x31);
-    EXPECT_TRUE(model.PollStatus);
+    EXPECT_TRUE(model.Runner().PollStatus());
     EXPECT_EQ(model.StatusText(0), " Model 4305A DC Power Supply");
     EXPECT_EQ(model.StatusText(2), "Communication Successful");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 60);
     EXPECT_DOUBLE_EQ(model.CurrentLimit, 5);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Maximum, 61.0);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Current).Maximum, 5.1);
-    EXPECT_EQ(model.DisplayDecimals, 3);
-    EXPECT_NE(view.Recognised, nullptr);
+    EXPECT_EQ(model.DisplayDecimals(), 3);
+    EXPECT_EQ(listener.Recognised, "4305A");
 
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerReadOutputData"}));
     EXPECT_TRUE(model.LampOn(LampId::TX));
 }
 
 TEST_F(PanelModelTest, UnknownModelKeepsEarlierLimitsAndStillCountsAsAnswered) {
-    model.TimerReadDataTimer();
+    Tick();
     link.Model = "9999X";
     Reply(0x31);
     EXPECT_EQ(model.StatusText(0), "Power Model error!");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 60); // the table's last entry
     EXPECT_DOUBLE_EQ(model.CurrentLimit, 0);
-    EXPECT_EQ(model.DisplayDecimals, 2);
-    EXPECT_TRUE(model.PollStatus);
+    EXPECT_EQ(model.DisplayDecimals(), 2);
+    EXPECT_TRUE(model.Runner().PollStatus());
 }
 
 TEST_F(PanelModelTest, TwoStepBatchGoesOutOverTwoTicksThenPollingResumes) {
@@ -116,21 +129,21 @@ TEST_F(PanelModelTest, TwoStepBatchGoesOutOverTwoTicksThenPollingResumes) {
     model.KnobPositionChangeFinished(KnobId::Voltage);
     link.TakeCalls();
 
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)"}));
     CommandResult(0x80);
-    EXPECT_FALSE(model.PollStatus);
+    EXPECT_FALSE(model.Runner().PollStatus());
     EXPECT_EQ(model.StatusText(1), "Operation Correct");
 
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(1)"}));
-    const int completedBefore = view.BatchesCompleted;
+    const int completedBefore = listener.BatchesCompleted;
     CommandResult(0x80);
-    EXPECT_TRUE(model.PollStatus);
-    EXPECT_EQ(model.DoneSteps, 0);
-    EXPECT_EQ(view.BatchesCompleted, completedBefore + 1);
+    EXPECT_TRUE(model.Runner().PollStatus());
+    EXPECT_EQ(model.Runner().DoneSteps(), 0);
+    EXPECT_EQ(listener.BatchesCompleted, completedBefore + 1);
 
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerReadOutputData"}));
 }
 
@@ -146,11 +159,11 @@ TEST_F(PanelModelTest, CommandResultsAreShownAndOnlyAnswersCount) {
     };
     for (const auto& [result, text, counted] : cases) {
         SCOPED_TRACE(result);
-        model.StartBatch(2);
+        model.SendBatch(2, [](ISupplyLinkHost&) {});
         model.SetStatusText(1, "stale");
         CommandResult(result);
         EXPECT_EQ(model.StatusText(1), text);
-        EXPECT_EQ(model.DoneSteps, counted);
+        EXPECT_EQ(model.Runner().DoneSteps(), counted);
     }
 }
 
@@ -158,9 +171,9 @@ TEST_F(PanelModelTest, CheckErrorMakesTheNextTickRepeatTheStep) {
     BringUpPolling();
     model.KnobPositionChangeFinished(KnobId::Current);
     link.TakeCalls();
-    model.TimerReadDataTimer();
+    Tick();
     CommandResult(0x90);
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)", "SetPowerRunSteps(0)"}));
     EXPECT_EQ(model.StatusText(1), "Check error!");
 }
@@ -176,7 +189,7 @@ TEST_F(PanelModelTest, StatusReplyDuringABatchChangesNoDisplay) {
     EXPECT_DOUBLE_EQ(model.Displays().PresetV, 7.5);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 7.5);
     EXPECT_FALSE(model.LampOn(LampId::CC));
-    EXPECT_EQ(view.Readings, 1); // only the one from BringUpPolling
+    EXPECT_EQ(listener.Readings, 1); // only the one from BringUpPolling
 }
 
 TEST_F(PanelModelTest, StatusReplyFillsDisplaysSwitchesAndLamps) {
@@ -201,10 +214,15 @@ TEST_F(PanelModelTest, StatusReplyFillsDisplaysSwitchesAndLamps) {
         {8, false, true, false},
         {12, false, false, true},
     };
+    // The reported set-points moved the knobs, which sends the batch prepared
+    // last (the model request) again; once it is answered the panel polls.
+    Tick();
+    Reply(0x31);
+    ASSERT_TRUE(model.Runner().PollStatus());
     for (const auto& [reg, cv, cc, unreg] : regulation) {
         SCOPED_TRACE(reg);
-        model.PollStatus = true;
         link.Status.RegModel = reg;
+        Tick();
         Reply(0x26);
         EXPECT_EQ(model.LampOn(LampId::CV), cv);
         EXPECT_EQ(model.LampOn(LampId::CC), cc);
@@ -217,45 +235,45 @@ TEST_F(PanelModelTest, ReportedSetPointOffTheKnobSendsTheLastBatchAgainOnce) {
     model.KnobPositionChange(KnobId::Voltage, 5.0);
     model.KnobPositionChangeFinished(KnobId::Voltage);
     for (int i = 0; i < 2; ++i) {
-        model.TimerReadDataTimer();
+        Tick();
         CommandResult(0x80);
     }
     link.TakeCalls();
-    ASSERT_TRUE(model.PollStatus);
+    ASSERT_TRUE(model.Runner().PollStatus());
 
     // The supply still reports 4 V: the knob moves back and the 5 V batch repeats.
     link.Status.VoltagePreset = 4.0;
-    model.TimerReadDataTimer();
+    Tick();
     Reply(0x26);
-    EXPECT_FALSE(model.PollStatus);
+    EXPECT_FALSE(model.Runner().PollStatus());
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 4.0);
     for (int i = 0; i < 2; ++i) {
-        model.TimerReadDataTimer();
+        Tick();
         CommandResult(0x80);
     }
     EXPECT_EQ(link.TakeCalls(),
               (Calls{"SetPowerReadOutputData", "SetPowerRunSteps(0)", "SetPowerRunSteps(1)"}));
 
     // Same report again: the knob already sits there, so nothing more is sent.
-    model.TimerReadDataTimer();
+    Tick();
     Reply(0x26);
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerReadOutputData", "SetPowerReadOutputData"}));
 }
 
 TEST_F(PanelModelTest, LinkIsDeclaredLostOnTheEleventhSilentTick) {
     BringUpPolling();
     for (int tick = 1; tick <= 10; ++tick)
-        model.TimerReadDataTimer();
+        Tick();
     EXPECT_EQ(model.StatusText(2), "Communication Successful");
     link.TakeCalls();
 
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(model.StatusText(2), "Communication Waiting");
     EXPECT_FALSE(model.LampOn(LampId::RX));
-    EXPECT_EQ(model.SilentTicks, 0);
+    EXPECT_EQ(model.Runner().SilentTicks(), 0);
     // While polling, the prepared model request waits and status polling goes on.
-    EXPECT_TRUE(model.PollStatus);
+    EXPECT_TRUE(model.Runner().PollStatus());
     EXPECT_EQ(link.TakeCalls(),
               (Calls{"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerReadOutputData"}));
 }
@@ -264,12 +282,12 @@ TEST_F(PanelModelTest, LinkLostDuringABatchAbandonsItForTheModelRequest) {
     BringUpPolling();
     model.KnobPositionChangeFinished(KnobId::Voltage);
     for (int tick = 1; tick <= 10; ++tick)
-        model.TimerReadDataTimer();
+        Tick();
     link.TakeCalls();
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(link.TakeCalls(),
               (Calls{"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerRunSteps(0)"}));
-    EXPECT_EQ(model.PendingSteps, 1);
+    EXPECT_EQ(model.Runner().PendingSteps(), 1);
 }
 
 TEST_F(PanelModelTest, FailedReplyEventHidesSequenceButtonsAndCountsNothing) {
@@ -280,14 +298,14 @@ TEST_F(PanelModelTest, FailedReplyEventHidesSequenceButtonsAndCountsNothing) {
         Reply(code);
         EXPECT_FALSE(model.LampOn(LampId::RX));
         EXPECT_EQ(model.StatusText(2), "Communication Waiting");
-        EXPECT_EQ(model.DoneSteps, 0);
-        EXPECT_FALSE(model.PollStatus);
+        EXPECT_EQ(model.Runner().DoneSteps(), 0);
+        EXPECT_FALSE(model.Runner().PollStatus());
     }
     EXPECT_EQ(view.SequenceButtonsHidden, 2);
 }
 
 TEST_F(PanelModelTest, ModelWithFourLettersMatchesThePaddedTableEntry) {
-    model.TimerReadDataTimer();
+    Tick();
     link.Model = std::string("4301") + ' '; // the link pads a 0 fifth byte with a space
     Reply(0x31);
     EXPECT_EQ(model.StatusText(0), " Model 4301  DC Power Supply");
@@ -334,7 +352,7 @@ TEST_F(PanelModelTest, KnobsAndSwitchesSendTheirBatches) {
         SCOPED_TRACE(c.name);
         c.act();
         EXPECT_EQ(link.TakeCalls(), c.sent);
-        EXPECT_FALSE(model.PollStatus);
+        EXPECT_FALSE(model.Runner().PollStatus());
     }
     EXPECT_TRUE(view.Messages.empty());
 }
@@ -342,10 +360,10 @@ TEST_F(PanelModelTest, KnobsAndSwitchesSendTheirBatches) {
 TEST_F(PanelModelTest, GuardRefusesCommandsOutsidePcControl) {
     BringUpPolling();
     model.iSwitchToggleCtrlMouseUp(false);
-    model.TimerReadDataTimer();
+    Tick();
     CommandResult(0x80);
     link.TakeCalls();
-    ASSERT_TRUE(model.PollStatus);
+    ASSERT_TRUE(model.Runner().PollStatus());
 
     model.KnobPositionChange(KnobId::Voltage, 3.0); // dragging: no message yet
     EXPECT_TRUE(view.Messages.empty());
@@ -379,36 +397,89 @@ TEST_F(PanelModelTest, KnobStaysWithinRangeAndALowerMaximumPullsItDown) {
     model.KnobPositionChange(KnobId::Voltage, 50.0);
     model.KnobPositionChangeFinished(KnobId::Voltage);
     for (int i = 0; i < 2; ++i) {
-        model.TimerReadDataTimer();
+        Tick();
         CommandResult(0x80);
     }
     // A reported maximum below the position moves the knob, which counts as a change.
     link.Status.VoltagePreset = 30;
     link.Status.VoltageMax = 30;
-    model.TimerReadDataTimer();
+    Tick();
     Reply(0x26);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 30.0);
-    EXPECT_FALSE(model.PollStatus);
+    EXPECT_FALSE(model.Runner().PollStatus());
 }
 
 TEST_F(PanelModelTest, RepeatedLinkFailureIsReportedOnceUntilTheLinkRecovers) {
     BringUpPolling();
     link.FailWith = "Port closed";
     for (int i = 0; i < 5; ++i)
-        model.TimerReadDataTimer();
+        Tick();
     EXPECT_EQ(view.Messages, (std::vector<std::string>{"Port closed"}));
     EXPECT_FALSE(model.StatusText(3).empty()); // the clock still runs
 
     link.FailWith.clear();
     Reply(0x26);
     link.FailWith = "Port closed";
-    model.TimerReadDataTimer();
+    Tick();
     EXPECT_EQ(view.Messages.size(), 2u);
+}
+
+// Clicking the output switch within 0.3 s of letting go of a knob: the knob's
+// last reply is still on its way and must not complete the switch's batch.
+TEST_F(PanelModelTest, OutputSwitchRightAfterAKnobChangeIsStillSent) {
+    BringUpPolling();
+    model.KnobPositionChange(KnobId::Voltage, 5.0);
+    model.KnobPositionChangeFinished(KnobId::Voltage);
+    Tick();
+    CommandResult(0x80);
+    Tick(); // the knob's second step is on the line
+    monotonic.Advance(std::chrono::milliseconds(60));
+    model.iSwitchToggleRunMouseUp(true);
+    link.TakeCalls();
+
+    monotonic.Advance(std::chrono::milliseconds(90));
+    CommandResult(0x80); // the knob step's reply
+    EXPECT_FALSE(model.Runner().PollStatus());
+    Tick();
+    EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)"}));
+    CommandResult(0x80);
+    EXPECT_TRUE(model.Runner().PollStatus());
+}
+
+TEST_F(PanelModelTest, EveryRegisteredListenerHearsThePanel) {
+    RecordingListener second;
+    model.AddListener(&second);
+    BringUpPolling();
+    EXPECT_EQ(second.Recognised, "4305A");
+    EXPECT_EQ(second.Readings, 1);
+    EXPECT_EQ(second.LimitsShown, (std::vector<double>{60}));
+
+    model.SetVoltageLimit(12.5);
+    EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Maximum, 12.5);
+    EXPECT_EQ(listener.LimitsShown.back(), 12.5);
+
+    model.RemoveListener(&second);
+    model.iSwitchToggleLocalMouseUp(true);
+    Tick();
+    CommandResult(0x80);
+    EXPECT_EQ(second.BatchesCompleted, 1); // only the model request's
+    EXPECT_EQ(listener.BatchesCompleted, 2);
+}
+
+TEST_F(PanelModelTest, LinkSettingsGoOutInOneGoAndSetTheExchangeTime) {
+    TConfigRecord config;
+    config.PortIndex = 11;
+    config.BaudRate = 1200;
+    config.SupplyAddress = 3;
+    model.ApplyLinkSettings(config);
+    EXPECT_EQ(link.TakeCalls(), (Calls{"SetCommPort(12)", "SetCommBaudRate(1200)",
+                                       "SetPowerIsSingle(2)", "SetPowerAddress(3)"}));
+    EXPECT_EQ(model.Runner().ExchangeTime().count(), 533334);
 }
 
 TEST_F(PanelModelTest, NoLinkMeansNothingIsSentAndNothingBreaks) {
     model.SetLink(nullptr);
-    model.TimerReadDataTimer();
+    Tick();
     model.KnobPositionChangeFinished(KnobId::Voltage);
     model.iSwitchToggleCtrlMouseUp(true);
     model.LinkReceiveData();
