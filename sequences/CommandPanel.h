@@ -3,7 +3,7 @@
 // the one implementation; tests put a fake here.
 #pragma once
 
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // the lock of the panel's inputs while a timed run goes on.
 #pragma once
 
-#include "common/SupplyLinkHost.h"
+#include "linkhost/SupplyLinkHost.h"
 
 #include <cstdint>
 #include <functional>

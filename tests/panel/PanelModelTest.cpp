@@ -84,7 +84,7 @@ protected:
     RecordingView view;
     RecordingListener listener;
     FixedClock clock;
-    testing::ManualClock monotonic;
+    test::ManualClock monotonic;
     FakeSupplyLink link;
     PanelModel model;
 };

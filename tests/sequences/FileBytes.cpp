@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <stdlib.h>
 
-namespace ln::testing {
+namespace ln::test {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ln-files-XXXXXX").string();
@@ -39,4 +39,4 @@ std::vector<std::string> ScratchFolder::Names() const {
     return names;
 }
 
-} // namespace ln::testing
+} // namespace ln::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ln::testing {
+namespace ln::test {
 
 class FileBytes {
 public:
@@ -68,4 +68,4 @@ private:
     std::string path_;
 };
 
-} // namespace ln::testing
+} // namespace ln::test

@@ -1,15 +1,15 @@
-#include "sequences/GoNgJudgement.h"
 #include "sequences/GoNgTest.h"
 #include "SequenceFakes.h"
+#include "sequences/GoNgJudgement.h"
 
 #include <gtest/gtest.h>
 
 namespace ln {
 namespace {
 
-using testing::FakeSequenceHost;
-using testing::FakeTimer;
-using testing::SimulatedClock;
+using test::FakeSequenceHost;
+using test::FakeTimer;
+using test::SimulatedClock;
 using Texts = std::vector<std::string>;
 
 TGoNgStep Step(double preset, double max, double min, double delay) {
@@ -26,9 +26,9 @@ TEST(GoNgJudgement, ReadingsAtTheEdgesOfTheBand) {
         double min, max, reading;
         bool pass;
     } cases[] = {
-        {0.8, 1.2, 0.795, true}, {0.8, 1.2, 0.79, false}, {0.8, 1.2, 0.8, true},
-        {0, 1, 1.005, true},     {0, 1, 1.01, false},     {0, 2, 2.01, true},
-        {0, 2.5, 2.51, true},    {0, 2.5, 2.52, false},   {0.41, 0.4, 0.405, true},
+        {0.8, 1.2, 0.795, true},   {0.8, 1.2, 0.79, false}, {0.8, 1.2, 0.8, true},
+        {0, 1, 1.005, true},       {0, 1, 1.01, false},     {0, 2, 2.01, true},
+        {0, 2.5, 2.51, true},      {0, 2.5, 2.52, false},   {0.41, 0.4, 0.405, true},
         {0.53, 0.5, 0.515, false}, // lower above upper by more than 0.02: nothing passes
         {0.53, 0.5, 0.52, false},
     };
@@ -94,7 +94,8 @@ TEST_F(GoNgTestTest, TimedRunHoldsEachStepForItsDelayAndJudgesEachReply) {
     EXPECT_FALSE(test.Running());
     EXPECT_TRUE(host.PanelEnabled);
     EXPECT_EQ(test.PendingGoNgStep(), -1);
-    EXPECT_EQ(Issued(), (Texts{"1000:SetPowerVoltagePreset(0,5)", "3000:SetPowerVoltagePreset(0,10)"}));
+    EXPECT_EQ(Issued(),
+              (Texts{"1000:SetPowerVoltagePreset(0,5)", "3000:SetPowerVoltagePreset(0,10)"}));
 
     Answer(9); // a knob turned after the run: nothing is judged
     EXPECT_EQ(test.Grid().Cell(kColReal, 2), "2.20");
@@ -174,8 +175,11 @@ TEST_F(GoNgTestTest, EndOfEditLimitsPresetAndDelayOnly) {
         int col;
         const char* typed;
         const char* after;
-    } edits[] = {{kColPreset, "40", "30"}, {kColMax, "99", "99"}, {kColMin, "-1", "-1"},
-                 {kColDelay, "0.5", "1"},  {kColDelay, "1.5", "1.5"}};
+    } edits[] = {{kColPreset, "40", "30"},
+                 {kColMax, "99", "99"},
+                 {kColMin, "-1", "-1"},
+                 {kColDelay, "0.5", "1"},
+                 {kColDelay, "1.5", "1.5"}};
     for (const Edit& e : edits) {
         test.Grid().SetCell(e.col, 1, e.typed);
         test.EditingDone(e.col, 1);

@@ -1,16 +1,16 @@
-#include "sequences/GoNgTest.h"
 #include "sequences/GridEditing.h"
-#include "sequences/ProgramList.h"
 #include "SequenceFakes.h"
+#include "sequences/GoNgTest.h"
+#include "sequences/ProgramList.h"
 
 #include <gtest/gtest.h>
 
 namespace ln {
 namespace {
 
-using testing::FakeSequenceHost;
-using testing::FakeTimer;
-using testing::SimulatedClock;
+using test::FakeSequenceHost;
+using test::FakeTimer;
+using test::SimulatedClock;
 using Texts = std::vector<std::string>;
 
 TEST(GridMenu, ItemsShownForEachSelection) {

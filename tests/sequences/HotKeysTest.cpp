@@ -7,7 +7,7 @@
 namespace ln {
 namespace {
 
-using testing::FakeSupplyLink;
+using test::FakeSupplyLink;
 using Calls = std::vector<std::string>;
 
 class FakePanel : public ICommandPanel {

@@ -11,8 +11,8 @@
 namespace ln {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchFolder;
+using test::FileBytes;
+using test::ScratchFolder;
 
 constexpr int kWestern = 1252;
 

@@ -8,10 +8,10 @@
 namespace ln {
 namespace {
 
-using testing::FakeSequenceHost;
-using testing::FakeTimer;
-using testing::SentBatch;
-using testing::SimulatedClock;
+using test::FakeSequenceHost;
+using test::FakeTimer;
+using test::SentBatch;
+using test::SimulatedClock;
 using Texts = std::vector<std::string>;
 
 TProgramStep Step(double v, double a, double t, std::uint8_t unit = kStepUnitSec) {
@@ -179,10 +179,18 @@ TEST(ProgramStepInterval, WholeSecondsHalvesToEvenOneSecondAtLeast) {
         std::uint8_t unit;
         std::int32_t ms;
     } cases[] = {
-        {2, kStepUnitSec, 2000},       {1.5, kStepUnitSec, 2000},      {2.5, kStepUnitSec, 2000},
-        {0.4, kStepUnitSec, 1000},     {0, kStepUnitSec, 1000},        {0.01, kStepUnitMin, 1000},
-        {0.05, kStepUnitMin, 3000},    {1.5, kStepUnitMin, 90000},     {0.5, kStepUnitHour, 1800000},
-        {7, kStepUnitNone, 1000},      {-5, kStepUnitSec, 1000},       {3, 9, 1000},
+        {2, kStepUnitSec, 2000},
+        {1.5, kStepUnitSec, 2000},
+        {2.5, kStepUnitSec, 2000},
+        {0.4, kStepUnitSec, 1000},
+        {0, kStepUnitSec, 1000},
+        {0.01, kStepUnitMin, 1000},
+        {0.05, kStepUnitMin, 3000},
+        {1.5, kStepUnitMin, 90000},
+        {0.5, kStepUnitHour, 1800000},
+        {7, kStepUnitNone, 1000},
+        {-5, kStepUnitSec, 1000},
+        {3, 9, 1000},
         {1e12, kStepUnitHour, std::numeric_limits<std::int32_t>::max()},
     };
     for (const Case& c : cases)
@@ -223,8 +231,12 @@ TEST_F(ProgramListTest, EndOfEditLimitsOnlyTheirColumns) {
         int col;
         const char* typed;
         const char* after;
-    } edits[] = {{kColVoltage, "35", "30"}, {kColVoltage, "-4", "-4"}, {kColCurrent, "3.5", "3"},
-                 {kColTime, "0", "1"},      {kColTime, "0.5", "1"},    {kColTime, "1.5", "1.5"},
+    } edits[] = {{kColVoltage, "35", "30"},
+                 {kColVoltage, "-4", "-4"},
+                 {kColCurrent, "3.5", "3"},
+                 {kColTime, "0", "1"},
+                 {kColTime, "0.5", "1"},
+                 {kColTime, "1.5", "1.5"},
                  {kColUnit, "Fortnight", "Fortnight"}};
     for (const Edit& e : edits) {
         program.Grid().SetCell(e.col, 1, e.typed);

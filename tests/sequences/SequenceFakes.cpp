@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace ln::testing {
+namespace ln::test {
 
 FakeTimer::FakeTimer(SimulatedClock& clock, std::function<void()> onTick)
     : clock_(clock), onTick_(std::move(onTick)) {
@@ -36,4 +36,4 @@ void SimulatedClock::RunUntil(std::int64_t until) {
     now_ = until;
 }
 
-} // namespace ln::testing
+} // namespace ln::test

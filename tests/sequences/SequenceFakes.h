@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace ln::testing {
+namespace ln::test {
 
 class SimulatedClock;
 
@@ -92,4 +92,4 @@ private:
     const SimulatedClock& clock_;
 };
 
-} // namespace ln::testing
+} // namespace ln::test

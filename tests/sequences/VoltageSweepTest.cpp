@@ -8,10 +8,10 @@
 namespace ln {
 namespace {
 
-using testing::FakeSequenceHost;
-using testing::FakeTimer;
-using testing::SentBatch;
-using testing::SimulatedClock;
+using test::FakeSequenceHost;
+using test::FakeTimer;
+using test::SentBatch;
+using test::SimulatedClock;
 
 class VoltageSweepTest : public ::testing::Test {
 protected:
@@ -51,18 +51,29 @@ struct TimedSweep {
 TEST_F(VoltageSweepTest, TimedRunPreparesOnePointPerDelayAndEndsOneDelayAfterTheLast) {
     const TimedSweep cases[] = {
         {"0 to 10 by 3",
-         0, 10, 3, 1,
+         0,
+         10,
+         3,
+         1,
          {"1000:SetPowerVoltagePreset(0,0)", "2000:SetPowerVoltagePreset(0,3)",
           "3000:SetPowerVoltagePreset(0,6)", "4000:SetPowerVoltagePreset(0,10)"},
          5000},
         {"descending, 1.5 s",
-         10, 0, 5, 1.5,
+         10,
+         0,
+         5,
+         1.5,
          {"1500:SetPowerVoltagePreset(0,10)", "3000:SetPowerVoltagePreset(0,5)",
           "4500:SetPowerVoltagePreset(0,0)"},
          6000},
         {"one point when start equals stop", 4, 4, 1, 2, {"2000:SetPowerVoltagePreset(0,4)"}, 4000},
-        {"delay below 1 runs at 1 s", 0, 1, 1, 0.2,
-         {"1000:SetPowerVoltagePreset(0,0)", "2000:SetPowerVoltagePreset(0,1)"}, 3000},
+        {"delay below 1 runs at 1 s",
+         0,
+         1,
+         1,
+         0.2,
+         {"1000:SetPowerVoltagePreset(0,0)", "2000:SetPowerVoltagePreset(0,1)"},
+         3000},
     };
     for (const TimedSweep& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,10 +112,9 @@ TEST_F(VoltageSweepTest, StepPressesWalkThePlanThenResetAndStartOver) {
     Set(0, 2, 1, 1);
     for (int press = 0; press < 5; ++press)
         sweep.sbStepOptionClick();
-    EXPECT_EQ(Points(), (std::vector<std::string>{"0:SetPowerVoltagePreset(0,0)",
-                                                  "0:SetPowerVoltagePreset(0,1)",
-                                                  "0:SetPowerVoltagePreset(0,2)",
-                                                  "0:SetPowerVoltagePreset(0,0)"}));
+    EXPECT_EQ(Points(), (std::vector<std::string>{
+                            "0:SetPowerVoltagePreset(0,0)", "0:SetPowerVoltagePreset(0,1)",
+                            "0:SetPowerVoltagePreset(0,2)", "0:SetPowerVoltagePreset(0,0)"}));
     EXPECT_EQ(sweep.SweepIndex(), 1);
     EXPECT_TRUE(host.PanelEnabled) << "stepping by hand never locks the panel";
 }
@@ -210,11 +220,12 @@ TEST(VoltageSweepKeys, FilterAcceptsDigitsOnePointAndEditingKeys) {
         const char* box;
         char key;
         bool accepted;
-    } keys[] = {{"", '7', true},    {"1", '.', true},  {"1.5", '.', false}, {"1", '-', false},
-                {"1", 'e', false},  {"1", 8, true},    {"1", 3, true},      {"1", 22, true},
-                {"1", 24, false},   {"", ' ', false}};
+    } keys[] = {{"", '7', true},   {"1", '.', true}, {"1.5", '.', false}, {"1", '-', false},
+                {"1", 'e', false}, {"1", 8, true},   {"1", 3, true},      {"1", 22, true},
+                {"1", 24, false},  {"", ' ', false}};
     for (const Key& k : keys)
-        EXPECT_EQ(VoltageSweep::AcceptKey(k.box, k.key), k.accepted) << k.box << " + " << int(k.key);
+        EXPECT_EQ(VoltageSweep::AcceptKey(k.box, k.key), k.accepted)
+            << k.box << " + " << int(k.key);
 }
 
 } // namespace
