@@ -1,11 +1,13 @@
 #include "panel/ConfigFile.h"
 
+#include "common/AtomicFile.h"
 #include "common/StringRecord.h"
 #include "panel/DataFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace ln {
 
@@ -61,15 +63,9 @@ TConfigRecord LoadConfig(const std::string& fileName) {
 }
 
 void SaveConfig(const std::string& fileName, const TConfigRecord& config) {
-    errno = 0;
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw StartupFileError("Cannot create file \"" + fileName + "\". " +
-                               std::string(std::strerror(errno != 0 ? errno : EACCES)));
+    std::ostringstream out;
     WriteConfig(out, config);
-    out.close();
-    if (!out)
-        throw StartupFileError("Cannot write file \"" + fileName + "\".");
+    WriteFileAtomically(fileName, out.str());
 }
 
 } // namespace ln

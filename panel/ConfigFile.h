@@ -34,6 +34,7 @@ void WriteConfig(std::ostream& out, const TConfigRecord& config);
 
 // By file name; a missing or short file throws StartupFileError with the user's message.
 TConfigRecord LoadConfig(const std::string& fileName);
+// Replaces the file in one step (FileSaveError on failure, the old file intact).
 void SaveConfig(const std::string& fileName, const TConfigRecord& config);
 
 } // namespace ln

@@ -4,21 +4,27 @@
 #include "about/HelpWindow.h"
 #include "common/StringRecord.h"
 #include "language/ApplyLanguage.h"
+#include "language/CodePage.h"
 #include "language/LanguageId.h"
 #include "language/LoadSource.h"
 #include "language/MessageTexts.h"
 #include "language/WindowPlans.h"
 #include "panel/DataFile.h"
+#include "panel/DlgConfigSys.h"
+#include "panel/DlgFastKey.h"
 #include "panel/MessageService.h"
 #include "panel/StartupTrace.h"
+#include "panel/WindowSet.h"
 #include "panel/widgets/IndicatorLamp.h"
 #include "panel/widgets/SegmentDisplay.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ln {
@@ -39,6 +46,22 @@ constexpr int kPollIntervalMs = 200;
 struct CreationStopped {
     int step;
     std::string message;
+};
+
+// The poll timer as the configuration sequence sees it.
+class PollTimerSwitch : public IPollTimer {
+public:
+    PollTimerSwitch(QTimer& timer, int intervalMs) : timer_(timer), intervalMs_(intervalMs) {}
+    void SetPolling(bool on) override {
+        if (on)
+            timer_.start(intervalMs_);
+        else
+            timer_.stop();
+    }
+
+private:
+    QTimer& timer_;
+    int intervalMs_;
 };
 
 template <typename Step> void RunStep(int number, Step&& step) {
@@ -57,6 +80,7 @@ TFormMain::TFormMain(HostLinkFactory linkFactory, QWidget* parent)
     setWindowTitle("LN4300");
     BuildLayout();
     BindWidgets();
+    model_.AddListener(&hotKeyLimits_);
     FormCreate();
     PanelChanged();
 }
@@ -73,6 +97,10 @@ void TFormMain::FormCreate() {
             languageTable_->ReadSource();
         });
         RunStep(2, [&] { ApplyLanguage(this, languageTable_.get(), MainWindowLanguagePlan()); });
+        // Until a parameter file says otherwise the hot keys keep these captions.
+        for (int k = 0; k < kHotKeyCount; ++k)
+            parameters_.HotKeyCaptions[k] = tbFastKey[k]->text().toStdString();
+        codePage_ = AnsiCodePage(SystemLanguageId());
         RunStep(3, [&] { InitMessageTexts(model_.Messages, languageTable_.get()); });
         // The per-user working folder holds every file that ships beside the program.
         exeFolder_ = QDir::currentPath().toStdString() + "/";
@@ -91,7 +119,7 @@ void TFormMain::FormCreate() {
         RunStep(12, [&] { model_.ApplyLinkSettings(config_); });
         model_.IdentifyAtNextTick();
         PrepareGridsAndDialogs();
-        // Step 15, showing the stored sequence settings, belongs to the sequence pages.
+        ShowStoredSettings();
         TimerReadData->start(kPollIntervalMs);
         TraceStartup("poll-timer-started");
     } catch (const CreationStopped& stopped) {
@@ -106,11 +134,8 @@ void TFormMain::LoadSettings() {
     config_ = LoadConfig("Config.dat");
     model_.SetKnobSteps(KnobId::Voltage, config_.VoltageSteps);
     model_.SetKnobSteps(KnobId::Current, config_.CurrentSteps);
-    if (config_.ReloadLastParam != 0) {
-        // The parameter set is required when asked for; its reader fills the
-        // sequence pages and hot keys.
-        OpenForReading("AllParam.Par");
-    }
+    if (config_.ReloadLastParam != 0)
+        parameters_ = LoadParameterFile("AllParam.Par", codePage_);
 }
 
 void TFormMain::CreateLink() {
@@ -140,8 +165,11 @@ void TFormMain::FormClose() {
         return;
     closed_ = true;
     CloseHelp();
-    // The parameter set is written here by the parameter-file writer, whatever
-    // the reload choice says.
+    // Written whatever the reload choice says, so the last parameters are on
+    // disk. Not when creation stopped before they were read: that would put an
+    // empty set over the user's file.
+    if (stoppedAt_ == 0 || stoppedAt_ > 10)
+        SaveParameters("AllParam.Par");
     languageTable_.reset();
 }
 
@@ -251,6 +279,20 @@ void TFormMain::BindWidgets() {
     connect(tbHelp, &QPushButton::clicked, this,
             [this] { tbHelpMouseDown(tbHelp->mapToGlobal(QPoint(0, tbHelp->height()))); });
     connect(MenuHelpConnext, &QAction::triggered, this, [this] { MenuHelpConnextClick(); });
+
+    connect(tbConfig, &QPushButton::clicked, this, [this] { tbConfigClick(); });
+    connect(tbSave, &QPushButton::clicked, this, [this] { tbSaveClick(); });
+    connect(tbOpen, &QPushButton::clicked, this, [this] { tbOpenClick(); });
+    connect(MenuItemFastKey, &QAction::triggered, this, [this] { MenuItemFastKeyClick(); });
+    // The mouse goes through eventFilter; this is the keyboard's click.
+    for (int tag = 0; tag < kHotKeyCount; ++tag) {
+        connect(tbFastKey[tag], &QPushButton::clicked, this, [this, tag] {
+            hotKeys_.Click(tag);
+            tbFastKey1MouseUp(tag, Qt::LeftButton, QPoint());
+            hotKeys_.Press(tag);
+            tbFastKey[tag]->setChecked(true);
+        });
+    }
     connect(MenuHelpAbout, &QAction::triggered, this, [this] { MenuHelpAboutClick(); });
 }
 
@@ -258,6 +300,25 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tbHelp && event->type() == QEvent::MouseButtonPress) {
         tbHelpMouseDown(static_cast<QMouseEvent*>(event)->globalPos());
         return true; // the menu replaces the button's own press
+    }
+    const auto hotKey = std::find(tbFastKey.begin(), tbFastKey.end(), watched);
+    if (hotKey != tbFastKey.end() && event->type() == QEvent::MouseButtonRelease) {
+        // The click runs first, then the release handler, and only then does a
+        // left-clicked button become the pressed one of the group.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QPushButton* button = *hotKey;
+        const int tag = static_cast<int>(hotKey - tbFastKey.begin());
+        const bool leftClick = mouse->button() == Qt::LeftButton && button->isDown() &&
+                               button->rect().contains(mouse->pos());
+        button->setDown(false);
+        if (leftClick)
+            hotKeys_.Click(tag);
+        tbFastKey1MouseUp(tag, mouse->button(), mouse->globalPos());
+        if (leftClick) {
+            hotKeys_.Press(tag);
+            button->setChecked(true);
+        }
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -275,8 +336,71 @@ void TFormMain::MenuHelpConnextClick() {
 }
 
 void TFormMain::MenuHelpAboutClick() {
-    if (auto* about = findChild<TFormAbout*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* about = dialogs_ != nullptr ? dialogs_->Dialog<TFormAbout>() : nullptr)
         about->exec();
+}
+
+void TFormMain::tbConfigClick() {
+    auto* dialog = dialogs_ != nullptr ? dialogs_->Dialog<TFormConfigSys>() : nullptr;
+    if (dialog == nullptr)
+        return;
+    PollTimerSwitch timer(*TimerReadData, kPollIntervalMs);
+    RunConfigDialog(model_, config_, *dialog, timer, "Config.dat");
+}
+
+bool TFormMain::SaveParameters(const std::string& name) {
+    try {
+        SaveParameterFile(name, parameters_, codePage_);
+        return true;
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool TFormMain::OpenParameters(const std::string& name) {
+    try {
+        parameters_ = LoadParameterFile(name, codePage_);
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QString::fromStdString(e.what()));
+        return false;
+    }
+    ShowStoredSettings();
+    return true;
+}
+
+void TFormMain::ShowStoredSettings() {
+    for (int k = 0; k < kHotKeyCount; ++k)
+        tbFastKey[k]->setText(QString::fromStdString(parameters_.HotKeyCaptions[k]));
+}
+
+void TFormMain::tbSaveClick() {
+    const QString name = QFileDialog::getSaveFileName(
+        this, tbSave->text(), QString::fromStdString(exeFolder_),
+        QStringLiteral("Param files (*.Par)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!name.isEmpty())
+        SaveParameters(name.toStdString());
+}
+
+void TFormMain::tbOpenClick() {
+    const QString name =
+        QFileDialog::getOpenFileName(this, tbOpen->text(), QString::fromStdString(exeFolder_),
+                                     QStringLiteral("Param files (*.Par)"));
+    if (!name.isEmpty())
+        OpenParameters(name.toStdString());
+}
+
+void TFormMain::tbFastKey1MouseUp(int tag, Qt::MouseButton button, const QPoint& globalPos) {
+    if (hotKeys_.MouseUp(tag, button == Qt::RightButton))
+        PopupMenuFastKey->popup(globalPos);
+}
+
+void TFormMain::MenuItemFastKeyClick() {
+    auto* editor = dialogs_ != nullptr ? dialogs_->Dialog<TFormFastKey>() : nullptr;
+    if (editor == nullptr)
+        return;
+    hotKeys_.MenuItemFastKeyClick(*editor, hotKeyFields_);
+    ShowStoredSettings();
 }
 
 } // namespace ln

@@ -5,7 +5,10 @@
 
 #include "panel/ConfigFile.h"
 #include "panel/HostLink.h"
+#include "panel/HotKeyLimits.h"
 #include "panel/PanelModel.h"
+#include "sequences/HotKeys.h"
+#include "sequences/ParameterFile.h"
 
 #include <QMainWindow>
 
@@ -14,6 +17,7 @@
 #include <string>
 
 class QAction;
+class QButtonGroup;
 class QLabel;
 class QMenu;
 class QLCDNumber;
@@ -24,6 +28,7 @@ class QwtPlot;
 
 namespace ln {
 
+class IDialogSource;
 class IndicatorLamp;
 class SupplyKnob;
 class ToggleSwitch;
@@ -44,6 +49,22 @@ public:
     // The language text table, for the other windows' creation (null once closed).
     const TLoadSource* LanguageTable() const { return languageTable_.get(); }
 
+    // Where the dialogs are (the window set); null: no dialogs, buttons that
+    // need one do nothing.
+    void UseDialogs(const IDialogSource* dialogs) { dialogs_ = dialogs; }
+
+    // The parameter set: settings block, step lists and hot-key captions.
+    TParameterSet& Parameters() { return parameters_; }
+    HotKeyPad& HotKeys() { return hotKeys_; }
+    // The code page of captions in parameter files.
+    int FileCodePage() const { return codePage_; }
+    // Save and Open once a name is chosen; problems are shown to the user.
+    // Opening a bad file leaves everything in memory as it was.
+    bool SaveParameters(const std::string& name);
+    bool OpenParameters(const std::string& name);
+    // The stored settings onto the controls (after creation and Open).
+    void ShowStoredSettings();
+
     // Enables or disables the panel's inputs while a sequence runs.
     void SetFrontPanelEnabled(bool enabled);
     // Shows or hides the Run and Step buttons of the three sequence pages.
@@ -59,6 +80,9 @@ public:
     QTimer* PollTimer() const { return TimerReadData; }
     QPushButton* HelpButton() const { return tbHelp; }
     QMenu* HelpMenu() const { return PopupMenuHelp; }
+    QPushButton* ConfigButton() const { return tbConfig; }
+    QPushButton* HotKeyButton(int tag) const { return tbFastKey.at(tag); }
+    QMenu* HotKeyMenu() const { return PopupMenuFastKey; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +117,13 @@ private:
     void TimerReadDataTimer();
     void LinkReceiveData();
 
+    void tbConfigClick();
+    void tbSaveClick();
+    void tbOpenClick();
+    // The hot-key buttons: click, then release of any button, then pressed.
+    void tbFastKey1MouseUp(int tag, Qt::MouseButton button, const QPoint& globalPos);
+    void MenuItemFastKeyClick();
+
     // The Help button's menu: "Context" opens the manual, "About..." the About box.
     void tbHelpMouseDown(const QPoint& globalPos);
     void MenuHelpConnextClick();
@@ -103,7 +134,13 @@ private:
     HostLinkFactory linkFactory_;
     std::unique_ptr<ISupplyLinkHost> link_;
     std::unique_ptr<TLoadSource> languageTable_;
+    const IDialogSource* dialogs_ = nullptr;
     TConfigRecord config_;
+    TParameterSet parameters_;
+    HotKeyPad hotKeys_{model_, parameters_};
+    HotKeyEditorModel hotKeyFields_;
+    HotKeyLimits hotKeyLimits_{hotKeyFields_};
+    int codePage_ = 1252;
     std::string exeFolder_;
     int stoppedAt_ = 0;
     bool closed_ = false;
@@ -129,6 +166,10 @@ private:
     QMenu* PopupMenuHelp = nullptr;
     QAction* MenuHelpConnext = nullptr;
     QAction* MenuHelpAbout = nullptr;
+    std::array<QPushButton*, kHotKeyCount> tbFastKey{};
+    QButtonGroup* hotKeyGroup_ = nullptr;
+    QMenu* PopupMenuFastKey = nullptr;
+    QAction* MenuItemFastKey = nullptr;
     QwtPlot* iPlotVoltage = nullptr;
     QwtPlot* iPlotCurrent = nullptr;
     QTabWidget* sequencePages_ = nullptr;

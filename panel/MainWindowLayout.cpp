@@ -7,6 +7,7 @@
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -279,13 +280,22 @@ QWidget* TFormMain::BuildSequencePages() {
     auto* quickRows = new QHBoxLayout(quickSet);
     auto* hotKeys = Named(new QGroupBox("HotKey", quickSet), "TeThemeGroupBoxFastKey");
     auto* hotKeyGrid = new QGridLayout(hotKeys);
-    for (int i = 0; i < 10; ++i) {
+    // Odd numbers on the left, even on the right; at most one shown pressed.
+    hotKeyGroup_ = new QButtonGroup(hotKeys);
+    hotKeyGroup_->setExclusive(true);
+    for (int i = 0; i < kHotKeyCount; ++i) {
         const QString name = QStringLiteral("tbFastKey%1").arg(i + 1);
         auto* button = new QPushButton("HotKey", hotKeys);
         button->setObjectName(name);
         button->setCheckable(true);
+        button->installEventFilter(this);
+        hotKeyGroup_->addButton(button, i);
         hotKeyGrid->addWidget(button, i / 2, i % 2);
+        tbFastKey[static_cast<std::size_t>(i)] = button;
     }
+    PopupMenuFastKey = Named(new QMenu(this), "PopupMenuFastKey");
+    MenuItemFastKey = PopupMenuFastKey->addAction(QStringLiteral("Modify Voltage/Current"));
+    MenuItemFastKey->setObjectName(QStringLiteral("MenuItemFastKey"));
     auto* sweep = Named(new QGroupBox("VoltageSweep", quickSet), "TeThemeGroupBoxScan");
     auto* sweepColumn = new QVBoxLayout(sweep);
     quickRows->addWidget(hotKeys, 1);

@@ -52,12 +52,16 @@ void PanelModel::RemoveListener(IPanelListener* listener) {
 }
 
 void PanelModel::ApplyLinkSettings(const TConfigRecord& config) {
-    runner_.SetBaudRate(config.BaudRate);
-    if (link_ == nullptr)
-        return;
-    link_->SetCommPort(config.PortIndex + 1);
-    link_->SetCommBaudRate(config.BaudRate);
+    if (link_ != nullptr)
+        link_->SetCommPort(config.PortIndex + 1);
+    SetLineSpeed(config.BaudRate);
     SearchForSupply(config.SupplyAddress);
+}
+
+void PanelModel::SetLineSpeed(std::int32_t baud) {
+    runner_.SetBaudRate(baud);
+    if (link_ != nullptr)
+        link_->SetCommBaudRate(baud);
 }
 
 void PanelModel::SearchForSupply(std::uint8_t address) {

@@ -73,6 +73,11 @@ public:
     void ApplyLinkSettings(const TConfigRecord& config);
     // Search the ports again for the supply at this address.
     void SearchForSupply(std::uint8_t address);
+    // The line speed, for the link and for the time one exchange takes.
+    void SetLineSpeed(std::int32_t baud);
+
+    // A modal message through the window.
+    void ShowMessage(const std::string& text) { view_.ShowMessage(text); }
 
     // --- main window state --------------------------------------------------------
     // Poll and batch state; read-only here, moved by the named operations.

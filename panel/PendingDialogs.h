@@ -14,14 +14,6 @@ public:
     PendingDialog(const char* objectName, const char* caption, QWidget* parent);
 };
 
-class TFormConfigSys : public PendingDialog {
-public:
-    explicit TFormConfigSys(QWidget* parent) : PendingDialog("FormConfigSys", "Config", parent) {}
-};
-class TFormFastKey : public PendingDialog {
-public:
-    explicit TFormFastKey(QWidget* parent) : PendingDialog("FormFastKey", "HotKey", parent) {}
-};
 class TFormProgramChart : public PendingDialog {
 public:
     explicit TFormProgramChart(QWidget* parent)

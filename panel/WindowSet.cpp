@@ -4,11 +4,11 @@
 #include "language/ApplyLanguage.h"
 #include "language/LoadSource.h"
 #include "language/WindowPlans.h"
+#include "panel/DlgConfigSys.h"
+#include "panel/DlgFastKey.h"
 #include "panel/MainWindow.h"
 #include "panel/MessageService.h"
 #include "panel/PendingDialogs.h"
-
-#include <iterator>
 
 namespace ln {
 
@@ -22,29 +22,33 @@ WindowSet::WindowSet(HostLinkFactory linkFactory)
     } catch (const std::exception& e) {
         ShowMessageBox(owner, QString::fromUtf8(e.what()));
     }
-    dialogs_ = {about,
-                new pending::TFormConfigSys(owner),
-                new pending::TFormFastKey(owner),
-                new pending::TFormProgramChart(owner),
-                new pending::TFormCurrentLargeChart(owner),
-                new pending::TFormVoltageLargeChart(owner),
-                new pending::TFormScanVoltage(owner),
-                new pending::TFormFixedSelect(owner)};
-    // Each dialog takes its translated texts at creation, as the front panel did.
-    const LanguagePlan* plans[] = {
-        &ConfigSysLanguagePlan(),         &FastKeyLanguagePlan(),
-        &ProgramChartLanguagePlan(),      &CurrentLargeChartLanguagePlan(),
-        &VoltageLargeChartLanguagePlan(), &ScanVoltageLanguagePlan(),
-        &FixedSelectLanguagePlan()};
-    for (std::size_t i = 0; i < std::size(plans); ++i) {
+    windows_ = {
+        {about, nullptr}, // translated by its own creation
+        {new TFormConfigSys(owner), &ConfigSysLanguagePlan()},
+        {new TFormFastKey(owner), &FastKeyLanguagePlan()},
+        {new pending::TFormProgramChart(owner), &ProgramChartLanguagePlan()},
+        {new pending::TFormCurrentLargeChart(owner), &CurrentLargeChartLanguagePlan()},
+        {new pending::TFormVoltageLargeChart(owner), &VoltageLargeChartLanguagePlan()},
+        {new pending::TFormScanVoltage(owner), &ScanVoltageLanguagePlan()},
+        {new pending::TFormFixedSelect(owner), &FixedSelectLanguagePlan()},
+    };
+    for (const Window& window : windows_) {
+        dialogs_.push_back(window.dialog);
+        if (window.plan == nullptr)
+            continue;
+        // Each dialog takes its translated texts at creation, as the front panel did.
         try {
-            ApplyLanguage(dialogs_[i + 1], table, *plans[i]);
+            ApplyLanguage(window.dialog, table, *window.plan);
         } catch (const std::exception& e) {
             ShowMessageBox(owner, QString::fromUtf8(e.what()));
         }
     }
+    owner->UseDialogs(this);
 }
 
-WindowSet::~WindowSet() = default;
+WindowSet::~WindowSet() {
+    if (main_)
+        main_->UseDialogs(nullptr);
+}
 
 } // namespace ln

@@ -8,15 +8,18 @@ set(CMAKE_AUTOMOC ON)
 add_library(ln_panel_widgets STATIC
   MessageService.cpp
   widgets/IndicatorLamp.cpp
+  widgets/NumericField.cpp
   widgets/SegmentDisplay.cpp
   widgets/SupplyKnob.cpp
   widgets/ToggleSwitch.cpp)
 target_include_directories(ln_panel_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
-target_link_libraries(ln_panel_widgets PUBLIC Qt5::Widgets ${QWT_LIBRARY})
+target_link_libraries(ln_panel_widgets PUBLIC ln_common Qt5::Widgets ${QWT_LIBRARY})
 
 # The windows: everything of the program but its entry point, so tests can build them.
 add_library(ln_panel_windows STATIC
   Cover.cpp
+  DlgConfigSys.cpp
+  DlgFastKey.cpp
   HostLink.cpp
   MainWindow.cpp
   MainWindowLayout.cpp

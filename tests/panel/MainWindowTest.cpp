@@ -1,9 +1,12 @@
 #include "panel/MainWindow.h"
+#include "../sequences/FileBytes.h"
 #include "FakeSupplyLink.h"
 #include "PanelFixtureFiles.h"
 #include "QtTestApp.h"
 #include "about/About.h"
+#include "panel/DlgConfigSys.h"
 #include "panel/MessageService.h"
+#include "panel/WindowSet.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
@@ -16,12 +19,58 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace ln {
 namespace {
 
 using test::FakeSupplyLink;
 using test::PanelFixtureFolder;
 using Calls = std::vector<std::string>;
+
+// A dialog set for a window made on its own.
+class DialogList : public IDialogSource {
+public:
+    std::vector<QDialog*> List;
+    const std::vector<QDialog*>& Dialogs() const override { return List; }
+};
+
+// Closes the next modal dialog with the given result once it shows.
+void CloseNextModal(int result, QWidget** seen = nullptr) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (seen != nullptr)
+            *seen = dialog;
+        if (dialog != nullptr)
+            dialog->done(result);
+    });
+}
+
+// AllParam.Par as another copy of the program would write it.
+std::string HandMadeParameterFile() {
+    test::FileBytes file;
+    file.Double(12.0).Double(1.5).Zeros(144);
+    file.Double(1.0).Double(10.0).Double(0.5).Double(2.0).U8(2).Zeros(3).I32(4);
+    file.I32(2);
+    file.Double(5.0).Double(1.0).Double(2.0).U8(0).Zeros(7);
+    file.Double(10.0).Double(0.5).Double(0.05).U8(1).Zeros(7);
+    file.I32(1);
+    file.Double(5.0).Double(1.2).Double(0.8).Double(2.0).Zeros(8).U8(1).Zeros(7);
+    file.Text("12.00V/1.50A");
+    for (int k = 2; k <= 10; ++k)
+        file.Text("HotKey" + std::to_string(k));
+    return file.Bytes();
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -215,7 +264,10 @@ TEST_F(MainWindowTest, HelpButtonMenuOpensOnAnyMouseButton) {
     PanelFixtureFolder folder;
     auto window = MakeWindow();
     window->show();
+    DialogList dialogs;
     auto* about = new TFormAbout(window.get());
+    dialogs.List = {about};
+    window->UseDialogs(&dialogs);
     QApplication::processEvents();
 
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
@@ -242,6 +294,101 @@ TEST_F(MainWindowTest, HelpButtonMenuOpensOnAnyMouseButton) {
     entries[0]->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("LN4300.html"), std::string::npos) << messages[0];
+}
+
+TEST_F(MainWindowTest, ParameterFileComesBackAtStartAndGoesOutUnchangedAtClose) {
+    TConfigRecord config;
+    config.ReloadLastParam = 1;
+    PanelFixtureFolder folder(config);
+    const std::string original = HandMadeParameterFile();
+    WriteFile("AllParam.Par", original);
+
+    auto window = MakeWindow();
+    ASSERT_EQ(window->CreationStoppedAt(), 0) << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(window->HotKeyButton(0)->text(), "12.00V/1.50A");
+    EXPECT_EQ(window->Parameters().ProgramSteps.size(), 2u);
+    EXPECT_EQ(window->Parameters().Settings.RunTimesCount, 4);
+    window->close();
+    EXPECT_EQ(ReadFile("AllParam.Par"), original);
+}
+
+TEST_F(MainWindowTest, OpeningADamagedFileLeavesEverythingAsItWas) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->OpenParameters("AllParamCopy.Par") == false); // missing
+    WriteFile("good.Par", HandMadeParameterFile());
+    ASSERT_TRUE(window->OpenParameters("good.Par"));
+    messages.clear();
+
+    const std::string good = HandMadeParameterFile();
+    for (const std::size_t cut : {std::size_t{100}, std::size_t{250}, good.size() - 5}) {
+        SCOPED_TRACE(cut);
+        WriteFile("bad.Par", good.substr(0, cut));
+        EXPECT_FALSE(window->OpenParameters("bad.Par"));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("\"bad.Par\""), std::string::npos) << messages[0];
+        messages.clear();
+        EXPECT_EQ(window->Parameters().ProgramSteps.size(), 2u);
+        EXPECT_EQ(window->Parameters().GoNgSteps.size(), 1u);
+        EXPECT_EQ(window->Parameters().Settings.HotKeyTable[0].Voltage, 12.0);
+        EXPECT_EQ(window->HotKeyButton(0)->text(), "12.00V/1.50A");
+    }
+}
+
+TEST_F(MainWindowTest, HotKeyButtonsApplyOnLeftClickAndOfferTheMenuOnRightClick) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    window->show();
+    BringUpPolling(*window);
+    window->Parameters().Settings.HotKeyTable[2] = {7.5, 0.25};
+    QPushButton* third = window->HotKeyButton(2);
+
+    QTest::mouseClick(third, Qt::LeftButton);
+    EXPECT_EQ(link->TakeCalls(), (Calls{"SetPowerStepCount(2)", "SetPowerVoltagePreset(0,7.5)",
+                                        "SetPowerCurrentPreset(1,0.25)"}));
+    EXPECT_TRUE(third->isChecked());
+    QTest::mouseClick(third, Qt::LeftButton);
+    EXPECT_TRUE(third->isChecked());
+    EXPECT_EQ(link->TakeCalls(), Calls{});
+
+    QPushButton* fourth = window->HotKeyButton(3);
+    QTest::mouseClick(fourth, Qt::RightButton);
+    EXPECT_TRUE(window->HotKeyMenu()->isVisible());
+    window->HotKeyMenu()->hide();
+    EXPECT_FALSE(fourth->isChecked());
+    EXPECT_TRUE(third->isChecked());
+    EXPECT_EQ(window->HotKeys().LastHotKeyButton(), 3);
+    EXPECT_EQ(link->TakeCalls(), Calls{});
+}
+
+TEST_F(MainWindowTest, ConfigButtonShowsTheDialogAndRestartsPollingAfterCancel) {
+    PanelFixtureFolder folder;
+    WindowSet windows([this](LinkMessageHandler) {
+        auto fake = std::make_unique<FakeSupplyLink>();
+        link = fake.get();
+        return fake;
+    });
+    TFormMain& window = windows.Main();
+    ASSERT_NE(windows.Dialog<TFormConfigSys>(), nullptr);
+    EXPECT_EQ(windows.Dialog<TFormConfigSys>()->objectName(), "FormConfigSys");
+    link->TakeCalls();
+    messages.clear(); // the About box's picture is not in the fixture
+    const std::string before = ReadFile("Config.dat");
+
+    QWidget* shown = nullptr;
+    CloseNextModal(QDialog::Rejected, &shown);
+    window.ConfigButton()->click();
+    EXPECT_EQ(shown, windows.Dialog<TFormConfigSys>());
+    EXPECT_EQ(link->TakeCalls(),
+              (Calls{"SetCommStop", "SetPowerIsSingle(2)", "SetPowerAddress(0)"}));
+    EXPECT_TRUE(window.PollTimer()->isActive());
+    EXPECT_EQ(ReadFile("Config.dat"), before);
+
+    CloseNextModal(QDialog::Accepted);
+    window.ConfigButton()->click();
+    EXPECT_EQ(ReadFile("Config.dat"), before);
+    EXPECT_EQ(link->Calls.back(), "SetPowerAddress(0)");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "panel/ConfigSysFlow.h"
+
+#include "common/NumericField.h"
+#include "common/Rounding.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ln {
+
+namespace {
+
+// The port text is "COM" and a number; its fourth and fifth characters are the number.
+std::uint8_t PortIndexFrom(const std::string& portText) {
+    const std::string digits = portText.size() > 3 ? portText.substr(3, 2) : std::string();
+    return static_cast<std::uint8_t>(TextToInt(digits) - 1);
+}
+
+} // namespace
+
+void RunConfigDialog(PanelModel& model, TConfigRecord& config, IConfigDialog& dialog,
+                     IPollTimer& timer, const std::string& configFile) {
+    timer.SetPolling(false);
+    try {
+        if (model.Link() != nullptr)
+            model.Link()->SetCommStop();
+    } catch (const SupplyLinkError& e) {
+        model.ShowMessage(e.what());
+    }
+    model.SetLamp(LampId::RX, false);
+
+    TConfigDialogValues values;
+    values.Address = config.SupplyAddress;
+    values.BaudText = std::to_string(config.BaudRate);
+    values.PortText = "COM" + std::to_string(config.PortIndex + 1);
+    values.VoltageSteps = model.Knob(KnobId::Voltage).Steps;
+    values.CurrentSteps = model.Knob(KnobId::Current).Steps;
+    const double maxVoltage = model.ModelName.empty() ? kMinMaxVoltage : model.VoltageLimit;
+    values.MaxVoltage = std::clamp(maxVoltage, kMinMaxVoltage, kMaxMaxVoltage);
+    values.ReloadLastParam = config.ReloadLastParam != 0;
+
+    if (dialog.Execute(values)) {
+        try {
+            config.PortIndex = PortIndexFrom(values.PortText);
+            if (model.Link() != nullptr)
+                model.Link()->SetCommPort(config.PortIndex + 1);
+            config.SupplyAddress = static_cast<std::uint8_t>(
+                std::clamp<std::int64_t>(RoundHalfEven(values.Address), 0, 255));
+            // A line speed that is not a whole number stops here: port and
+            // address are taken, the port stays closed and polling stays off
+            // until the dialog is confirmed with a valid speed.
+            config.BaudRate = TextToInt(values.BaudText);
+            model.SetLineSpeed(config.BaudRate);
+            if (model.Link() != nullptr)
+                model.Link()->SetCommStart();
+        } catch (const std::invalid_argument& e) {
+            model.ShowMessage(e.what());
+            return;
+        } catch (const SupplyLinkError& e) {
+            model.ShowMessage(e.what());
+        }
+        model.SetKnobSteps(KnobId::Voltage, values.VoltageSteps);
+        model.SetKnobSteps(KnobId::Current, values.CurrentSteps);
+        config.VoltageSteps = values.VoltageSteps;
+        config.CurrentSteps = values.CurrentSteps;
+        model.SetVoltageLimit(std::clamp(values.MaxVoltage, kMinMaxVoltage, kMaxMaxVoltage));
+        config.ReloadLastParam = values.ReloadLastParam ? 1 : 0;
+        try {
+            SaveConfig(configFile, config);
+        } catch (const std::exception& e) {
+            model.ShowMessage(e.what());
+        }
+        const double limit = model.VoltageLimit;
+        model.SendBatch(2, [limit](ISupplyLinkHost& link) {
+            link.SetPowerCtrlMode(0, 1);
+            link.SetPowerVoltageMax(1, limit);
+        });
+    }
+
+    model.SetLamp(LampId::RX, true);
+    try {
+        model.SearchForSupply(config.SupplyAddress);
+    } catch (const SupplyLinkError& e) {
+        model.ShowMessage(e.what());
+    }
+    timer.SetPolling(true);
+}
+
+} // namespace ln

@@ -1,0 +1,175 @@
+#include "panel/ConfigSysFlow.h"
+
+#include "../sequences/FileBytes.h"
+#include "../sequences/ManualClock.h"
+#include "FakeSupplyLink.h"
+
+#include <gtest/gtest.h>
+
+namespace ln {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class QuietView : public IPanelView {
+public:
+    std::vector<std::string> Messages;
+    void PanelChanged() override {}
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+};
+
+class LocalClock : public IClock {
+public:
+    std::tm LocalNow() const override { return {}; }
+};
+
+class RecordingTimer : public IPollTimer {
+public:
+    std::vector<bool> Switched;
+    void SetPolling(bool on) override { Switched.push_back(on); }
+};
+
+// Shows the values it was given and closes as the test says.
+class ScriptedDialog : public IConfigDialog {
+public:
+    bool Ok = true;
+    std::function<void(TConfigDialogValues&)> Edit = [](TConfigDialogValues&) {};
+    TConfigDialogValues Shown;
+    bool Execute(TConfigDialogValues& values) override {
+        Shown = values;
+        Edit(values);
+        return Ok;
+    }
+};
+
+class ConfigSysFlowTest : public ::testing::Test {
+protected:
+    ConfigSysFlowTest() : model(view, clock, monotonic) {
+        model.SetLink(&link);
+        // Config.dat as another copy of the program wrote it, reserved fields set.
+        test::FileBytes file;
+        file.U8(7).U8(2).I32(19200);
+        file.Double(0.5).Double(2.0).Double(0.25).Double(0.1).Double(1.0).Double(0.01);
+        file.I32(-123456).U8(0x5A).U8(1);
+        original = file.Bytes();
+        folder.Write("Config.dat", original);
+        config = LoadConfig(ConfigPath());
+        model.SetKnobSteps(KnobId::Voltage, config.VoltageSteps);
+        model.SetKnobSteps(KnobId::Current, config.CurrentSteps);
+    }
+    std::string ConfigPath() const { return folder.File("Config.dat"); }
+    void Run() { RunConfigDialog(model, config, dialog, timer, ConfigPath()); }
+
+    QuietView view;
+    LocalClock clock;
+    test::ManualClock monotonic;
+    test::FakeSupplyLink link;
+    PanelModel model;
+    test::ScratchFolder folder;
+    std::string original;
+    TConfigRecord config;
+    ScriptedDialog dialog;
+    RecordingTimer timer;
+};
+
+TEST_F(ConfigSysFlowTest, DialogOpensWithTheCurrentSettings) {
+    dialog.Ok = false;
+    Run();
+    const TConfigDialogValues& shown = dialog.Shown;
+    EXPECT_EQ(shown.PortText, "COM3");
+    EXPECT_EQ(shown.BaudText, "19200");
+    EXPECT_EQ(shown.Address, 7);
+    EXPECT_EQ(shown.VoltageSteps.Page, 2.0);
+    EXPECT_EQ(shown.CurrentSteps.Wheel, 0.01);
+    EXPECT_TRUE(shown.ReloadLastParam);
+}
+
+TEST_F(ConfigSysFlowTest, CancelChangesNothingButStillRestartsSearchAndPolling) {
+    dialog.Ok = false;
+    dialog.Edit = [](TConfigDialogValues& v) { v.BaudText = "4800"; };
+    Run();
+    EXPECT_EQ(folder.Read("Config.dat"), original);
+    EXPECT_EQ(link.TakeCalls(),
+              (Calls{"SetCommStop", "SetPowerIsSingle(2)", "SetPowerAddress(7)"}));
+    EXPECT_EQ(timer.Switched, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(model.LampOn(LampId::RX));
+    EXPECT_EQ(config.BaudRate, 19200);
+}
+
+TEST_F(ConfigSysFlowTest, OkWithoutChangeRewritesTheSameBytesAndSendsTheBatch) {
+    Run();
+    EXPECT_EQ(folder.Read("Config.dat"), original);
+    EXPECT_EQ(link.TakeCalls(),
+              (Calls{"SetCommStop", "SetCommPort(3)", "SetCommBaudRate(19200)", "SetCommStart",
+                     "SetPowerStepCount(2)", "SetPowerCtrlMode(0,1)", "SetPowerVoltageMax(1,1)",
+                     "SetPowerIsSingle(2)", "SetPowerAddress(7)"}));
+    EXPECT_EQ(timer.Switched, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(view.Messages.empty());
+}
+
+TEST_F(ConfigSysFlowTest, MaximumVoltageOpensFromTheModelWithinItsRange) {
+    struct Case {
+        const char* name;
+        std::string modelName;
+        double limit;
+        double shown;
+    };
+    const std::vector<Case> cases = {
+        {"no model yet", "", 30, 1.0},
+        {"60 V model", "4306A", 60, 50.0},
+        {"20 V model", "4302A", 20, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.ModelName = c.modelName;
+        model.VoltageLimit = c.limit;
+        Run();
+        EXPECT_EQ(dialog.Shown.MaxVoltage, c.shown);
+        EXPECT_EQ(model.VoltageLimit, c.shown);
+        EXPECT_EQ(model.Knob(KnobId::Voltage).Maximum, c.shown);
+        const Calls calls = link.TakeCalls();
+        EXPECT_EQ(calls[6], "SetPowerVoltageMax(1," + FloatToText(c.shown) + ")");
+    }
+}
+
+TEST_F(ConfigSysFlowTest, ConfirmedSettingsAreKeptAndSaved) {
+    dialog.Edit = [](TConfigDialogValues& v) {
+        v.PortText = "COM12";
+        v.BaudText = "38400";
+        v.Address = 200.5; // to the even neighbour
+        v.VoltageSteps = {0.2, 3.0, 0.3};
+        v.ReloadLastParam = false;
+    };
+    Run();
+    const TConfigRecord saved = LoadConfig(ConfigPath());
+    EXPECT_EQ(saved.PortIndex, 11);
+    EXPECT_EQ(saved.SupplyAddress, 200);
+    EXPECT_EQ(saved.BaudRate, 38400);
+    EXPECT_EQ(saved.VoltageSteps.Page, 3.0);
+    EXPECT_EQ(saved.ReloadLastParam, 0);
+    EXPECT_EQ(saved.ConfigReserved, -123456);
+    EXPECT_EQ(saved.ConfigFlag, 0x5A);
+    EXPECT_EQ(model.Knob(KnobId::Voltage).Steps.Arrow, 0.2);
+    EXPECT_EQ(model.Runner().ExchangeTime().count(), 113542);
+    EXPECT_EQ(link.Calls.back(), "SetPowerAddress(200)");
+}
+
+TEST_F(ConfigSysFlowTest, BadLineSpeedStopsAfterPortAndAddressAreTaken) {
+    dialog.Edit = [](TConfigDialogValues& v) {
+        v.PortText = "COM5";
+        v.Address = 9;
+        v.BaudText = "96OO";
+    };
+    Run();
+    EXPECT_EQ(view.Messages, (std::vector<std::string>{"'96OO' is not a valid integer value"}));
+    EXPECT_EQ(link.TakeCalls(), (Calls{"SetCommStop", "SetCommPort(5)"}));
+    EXPECT_EQ(folder.Read("Config.dat"), original);
+    EXPECT_EQ(timer.Switched, (std::vector<bool>{false})); // polling stays off
+    EXPECT_FALSE(model.LampOn(LampId::RX));
+    EXPECT_EQ(config.PortIndex, 4);
+    EXPECT_EQ(config.SupplyAddress, 9);
+    EXPECT_EQ(config.BaudRate, 19200);
+}
+
+} // namespace
+} // namespace ln
