@@ -6,6 +6,9 @@
 
 namespace ln::le {
 
+// On a little-endian host the file's bytes are the memory's bytes.
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 inline void PutU32(std::uint8_t* out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -27,6 +30,10 @@ inline std::int32_t GetI32(const std::uint8_t* in) {
 }
 
 inline void PutDouble(std::uint8_t* out, double v) {
+    if constexpr (kHostIsLittleEndian) {
+        std::memcpy(out, &v, sizeof v);
+        return;
+    }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     for (int i = 0; i < 8; ++i)
@@ -34,6 +41,11 @@ inline void PutDouble(std::uint8_t* out, double v) {
 }
 
 inline double GetDouble(const std::uint8_t* in) {
+    if constexpr (kHostIsLittleEndian) {
+        double v = 0;
+        std::memcpy(&v, in, sizeof v);
+        return v;
+    }
     std::uint64_t bits = 0;
     for (int i = 0; i < 8; ++i)
         bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
