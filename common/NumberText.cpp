@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ln {
 
@@ -28,6 +29,35 @@ std::string TidyExponent(std::string text) {
     const auto firstDigit = exponent.find_first_not_of('0');
     exponent = firstDigit == std::string::npos ? "0" : exponent.substr(firstDigit);
     return mantissa + "E" + sign + exponent;
+}
+
+// The place value of a decimal text's last written digit, as a power of ten:
+// "1.79769313486232E308" -> 294. Trailing zeros count as written.
+long double LastDigitPlace(const std::string& body) {
+    long fractionDigits = 0;
+    const auto e = body.find_first_of("eE");
+    const auto point = body.find('.');
+    if (point != std::string::npos)
+        fractionDigits = static_cast<long>((e == std::string::npos ? body.size() : e) - point - 1);
+    long exponent = 0;
+    if (e != std::string::npos) {
+        // Saturates: an exponent this large is out of range whatever it says.
+        exponent = std::strtol(body.c_str() + e + 1, nullptr, 10);
+    }
+    return std::pow(10.0L, static_cast<long double>(exponent) - fractionDigits);
+}
+
+// The writer rounds the largest double up to "1.79769313486232E308", which is
+// beyond it; a text that is the largest double rounded to the digits it shows
+// stands for that double, so that every written value reads back.
+bool RoundsToLargestDouble(const std::string& body) {
+    long double value = 0;
+    const auto result =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size())
+        return false;
+    constexpr long double largest = std::numeric_limits<double>::max();
+    return value > largest && value - largest <= LastDigitPlace(body) / 2;
 }
 
 } // namespace
@@ -66,7 +96,9 @@ double TextToFloat(const std::string& text) {
     double value = 0;
     const auto result =
         std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size())
+    if (result.ec == std::errc::result_out_of_range && RoundsToLargestDouble(body))
+        value = std::numeric_limits<double>::max();
+    else if (result.ec != std::errc() || result.ptr != body.data() + body.size())
         throw InvalidNumberError(text);
     return negative ? -value : value;
 }

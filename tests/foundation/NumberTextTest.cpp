@@ -57,6 +57,49 @@ TEST(NumberText, ParsesNumbersAndRejectsTheRest) {
     }
 }
 
+TEST(NumberText, WrittenExtremesReadBack) {
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (double value : {largest, -largest, std::numeric_limits<double>::min(),
+                         std::numeric_limits<double>::denorm_min(), -1e308, 9.99999999999999e307}) {
+        const std::string text = FloatToText(value);
+        double back = 0;
+        ASSERT_NO_THROW(back = TextToFloat(text)) << text;
+        EXPECT_EQ(FloatToText(back), text);
+        EXPECT_LE(std::fabs(back - value), std::fabs(value) * 1e-14) << text;
+    }
+    EXPECT_EQ(TextToFloat(FloatToText(largest)), largest);
+    EXPECT_EQ(TextToFloat(FloatToText(-largest)), -largest);
+}
+
+TEST(NumberText, BeyondTheLargestDoubleOnlyItsOwnRoundingsReadAsIt) {
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case {
+        const char* text;
+        bool readsAsLargest; // otherwise refused
+    } cases[] = {
+        {"1.79769313486232E308", true},  // what the writer writes
+        {"-1.79769313486232E308", true}, // negated
+        {"1.797693134862316E308", true}, // 16 digits
+        {"1.8E308", true},               // 2 digits
+        {"2e308", true},                 // 1 digit
+        {"1.79769313486233E308", false}, // one in the last digit too far
+        {"1.80E308", true},              // 3 digits, the zero among them
+        {"1.81E308", false},
+        {"1.9E308", false},
+        {"1E309", false},
+        {"1.79769313486232E99999999999999999999", false},
+    };
+    for (const auto& c : cases) {
+        if (c.readsAsLargest) {
+            const double value = TextToFloat(c.text);
+            EXPECT_EQ(std::fabs(value), largest) << c.text;
+            EXPECT_EQ(value < 0, c.text[0] == '-') << c.text;
+        } else {
+            EXPECT_THROW(TextToFloat(c.text), InvalidNumberError) << c.text;
+        }
+    }
+}
+
 TEST(Rounding, NearestWithTiesToEven) {
     struct Case {
         double value;
