@@ -8,19 +8,15 @@
 // two trailer strings, two bitmap file images and an icon file image.
 #pragma once
 
+#include "language/LanguageData.h"
+#include "language/LanguageIndex.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ln {
-
-// CountryName.Txt or the data file cannot be opened ("File not found" when the
-// index file is missing). A damaged data file raises ln::FileFormatError instead.
-class InputOutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // GetText beyond the table: "List index out of bounds (%d)".
 class ListIndexError : public std::out_of_range {
@@ -30,10 +26,7 @@ public:
 
 class TLoadSource {
 public:
-    static constexpr const char* kIndexFileName = "CountryName.Txt";
-    // Index files are read by lines of at most this many characters; the rest of a
-    // longer line is ignored.
-    static constexpr std::size_t kMaxLineLength = 255;
+    static constexpr const char* kIndexFileName = kLanguageIndexFileName;
 
     // Runs LocateSource for the language. folder is where CountryName.Txt and the
     // data file live (normally the program's folder); empty means the working folder.
@@ -61,14 +54,14 @@ public:
     std::uint16_t LanguageId() const { return languageId_; }
     // The ANSI code page the texts are written in.
     int CodePage() const { return codePage_; }
-    int Count() const { return static_cast<int>(texts_.size()); }
+    int Count() const { return static_cast<int>(data_.texts.size()); }
 
     // Kept with the table as read from the end of the data file; nothing uses them.
-    const std::string& TrailerString1() const { return trailer1_; }
-    const std::string& TrailerString2() const { return trailer2_; }
-    const std::string& Bitmap1() const { return bitmap1_; }
-    const std::string& Bitmap2() const { return bitmap2_; }
-    const std::string& Icon() const { return icon_; }
+    const std::string& TrailerString1() const { return data_.trailer1; }
+    const std::string& TrailerString2() const { return data_.trailer2; }
+    const std::string& Bitmap1() const { return data_.bitmap1; }
+    const std::string& Bitmap2() const { return data_.bitmap2; }
+    const std::string& Icon() const { return data_.icon; }
 
 private:
     std::string PathOf(const std::string& name) const;
@@ -79,8 +72,7 @@ private:
     std::string languageCode_;
     std::string sourceFileName_;
     bool loaded_ = false;
-    std::vector<std::string> texts_;
-    std::string trailer1_, trailer2_, bitmap1_, bitmap2_, icon_;
+    LanguageData data_;
 };
 
 } // namespace ln

@@ -1,4 +1,5 @@
 #include "language/LoadSource.h"
+#include "AllocationProbe.h"
 #include "LanguageFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,47 @@ TEST(LocateSource, OverlongLinesAreCutAt255Characters) {
     TLoadSource table(folder.Path(), kGerman);
     EXPECT_EQ(table.SourceFileName(), longName.substr(0, 255 - 7));
     EXPECT_FALSE(table.Loaded());
+}
+
+TEST(LocateSource, KeepsOnlyALinesWorthOfAHugeOrEndlessIndex) {
+    // The index file's own buffer is the largest thing the reader may allocate.
+    constexpr std::size_t kFewKiB = 32 * 1024;
+    const std::string match = "0x0407=German.Lng\n";
+    std::string manyLines;
+    while (manyLines.size() <= kMaxIndexFileSize)
+        manyLines += "0x0804=Chinese.Lng\n";
+    struct Case {
+        const char* name;
+        std::string index; // empty: /dev/zero
+        std::string expectedFile;
+        bool fails;
+    } cases[] = {
+        {"one gigantic line before the match", std::string(900 * 1024, 'x') + "\n" + match,
+         "German.Lng", false},
+        {"/dev/zero, one endless line of NULs", "", "", true},
+        {"too large without a match", manyLines, "", true},
+        {"too large, but the first line matches", match + manyLines, "German.Lng", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        if (c.index.empty())
+            ASSERT_EQ(::symlink("/dev/zero", (folder.Path() + "CountryName.Txt").c_str()), 0);
+        else
+            folder.Write("CountryName.Txt", c.index);
+        folder.Write("German.Lng", LanguageFileBytes(NumberedTexts(1)));
+        test::AllocationProbe probe;
+        try {
+            TLoadSource table(folder.Path(), kGerman);
+            EXPECT_FALSE(c.fails) << c.name << ": no error";
+            EXPECT_EQ(table.SourceFileName(), c.expectedFile) << c.name;
+        } catch (const InputOutputError& error) {
+            EXPECT_TRUE(c.fails) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find("CountryName.Txt is larger than"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_LE(probe.Largest(), kFewKiB) << c.name;
+    }
 }
 
 TEST(LocateSource, MissingIndexFileIsFileNotFound) {
