@@ -2,6 +2,7 @@
 
 #include "common/ModelTableText.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ln::sim {
@@ -60,6 +61,34 @@ std::string ShippedModelNames() {
     for (const auto& model : ShippedModels())
         names += (names.empty() ? "" : ", ") + model.Name;
     return names;
+}
+
+std::string ModelListText(const std::vector<SimModel>& models) {
+    const auto number = [](double value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    };
+    std::size_t nameWidth = 0, voltWidth = 0, ampWidth = 0;
+    for (const auto& model : models) {
+        nameWidth = std::max(nameWidth, model.Name.size());
+        voltWidth = std::max(voltWidth, number(model.MaxVoltage).size());
+        ampWidth = std::max(ampWidth, number(model.MaxCurrent).size());
+    }
+    const auto pad = [](const std::string& text, std::size_t width, bool right) {
+        const std::string fill(width - text.size(), ' ');
+        return right ? fill + text : text + fill;
+    };
+    std::string list;
+    for (const auto& model : models) {
+        std::string line = pad(model.Name, nameWidth, false) + "  " +
+                           pad(number(model.MaxVoltage), voltWidth, true) + " V  " +
+                           pad(number(model.MaxCurrent), ampWidth, true) + " A";
+        if (!model.Note.empty())
+            line += "  " + model.Note;
+        list += line + "\n";
+    }
+    return list;
 }
 
 } // namespace ln::sim

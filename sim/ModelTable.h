@@ -39,4 +39,8 @@ const SimModel* FindShippedModel(const std::string& name);
 // "4301, 4302, ..." for messages.
 std::string ShippedModelNames();
 
+// One line a model, in columns: name, maximum voltage and current (numbers
+// right-aligned, so their units line up), note.
+std::string ModelListText(const std::vector<SimModel>& models);
+
 } // namespace ln::sim

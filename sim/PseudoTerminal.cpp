@@ -59,6 +59,7 @@ PseudoTerminal::PseudoTerminal(const std::string& linkPath) {
             throw PseudoTerminalError(SystemError("cannot make the terminal non-blocking"));
 
         if (!linkPath.empty()) {
+            claim_ = std::make_unique<LinkClaim>(linkPath);
             struct stat info {};
             if (::lstat(linkPath.c_str(), &info) == 0) {
                 if (!S_ISLNK(info.st_mode))
@@ -97,6 +98,7 @@ void PseudoTerminal::RemoveLink() {
     if (ReadLinkTarget(linkPath_) == slavePath_)
         ::unlink(linkPath_.c_str());
     linkPath_.clear();
+    claim_.reset();
 }
 
 } // namespace ln::sim

@@ -3,6 +3,9 @@
 // gives the slave a stable name.
 #pragma once
 
+#include "sim/LinkClaim.h"
+
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -16,8 +19,9 @@ public:
 class PseudoTerminal {
 public:
     // Opens a raw (no echo, no line editing, no translation) non-blocking master.
-    // linkPath: an existing symlink there is replaced (a leftover of an earlier
-    // run); any other existing file is an error rather than being overwritten.
+    // linkPath: refused while another running simulator serves it; otherwise an
+    // existing symlink there is replaced (a leftover of an earlier run) and any
+    // other existing file is an error rather than being overwritten.
     explicit PseudoTerminal(const std::string& linkPath = {});
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -37,6 +41,7 @@ private:
     int master_ = -1;
     std::string slavePath_;
     std::string linkPath_;
+    std::unique_ptr<LinkClaim> claim_; // held while linkPath_ is ours
 };
 
 } // namespace ln::sim

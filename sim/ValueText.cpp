@@ -4,16 +4,37 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 namespace ln::sim {
 
+namespace {
+
+// Bounds as a user types them: "3600000", not "3600000.000000" or "3.6e+06".
+std::string BoundText(double value) {
+    char text[64];
+    if (std::floor(value) == value && std::fabs(value) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+std::string RangeText(const std::string& low, const std::string& high, bool unbounded) {
+    return unbounded ? low + " or more" : "from " + low + " to " + high;
+}
+
+} // namespace
+
 std::uint64_t ParseUnsigned(const std::string& text, std::uint64_t low, std::uint64_t high,
                             const std::string& what) {
     const auto fail = [&] {
-        return UsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not '" + text + "'");
+        return UsageError(what + " must be a whole number " +
+                          RangeText(std::to_string(low), std::to_string(high),
+                                    high == std::numeric_limits<std::uint64_t>::max()) +
+                          ", not '" + text + "'");
     };
     if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
         throw fail();
@@ -31,15 +52,23 @@ double ParseReal(const std::string& text, double low, double high, const std::st
     const double value = text.empty() ? std::nan("") : std::strtod(text.c_str(), &end);
     if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value) || value < low ||
         value > high)
-        throw UsageError(what + " must be a number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not '" + text + "'");
+        throw UsageError(what + " must be a number " +
+                         RangeText(BoundText(low), BoundText(high), false) + ", not '" + text +
+                         "'");
     return value;
 }
 
 double ParseLoad(const std::string& text) {
     if (text == "open" || text == "inf")
         return ElectricalModel::kOpenCircuit;
-    return ParseReal(text, 0, 1e12, "the load in ohms");
+    constexpr double kMostOhms = 1e12;
+    try {
+        return ParseReal(text, 0, kMostOhms, "the load in ohms");
+    } catch (const UsageError&) {
+        throw UsageError("the load in ohms must be a number " +
+                         RangeText(BoundText(0), BoundText(kMostOhms), false) +
+                         " or \"open\", not '" + text + "'");
+    }
 }
 
 } // namespace ln::sim

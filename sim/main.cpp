@@ -93,9 +93,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.ListModels) {
-        for (const auto& model : ShippedModels())
-            std::cout << model.Name << "  " << model.MaxVoltage << " V  " << model.MaxCurrent
-                      << " A  " << model.Note << "\n";
+        std::cout << ModelListText(ShippedModels());
         return 0;
     }
 

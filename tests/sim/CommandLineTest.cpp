@@ -121,6 +121,27 @@ TEST(CommandLine, BadArgumentsAreUsageErrors) {
     }
 }
 
+TEST(CommandLine, UsageErrorsStateTheRangeAsAUserWritesIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--delay", "fast"}, "--delay must be a number from 0 to 3600000, not 'fast'"},
+        {{"--load", "-3"},
+         "the load in ohms must be a number from 0 to 1000000000000 or \"open\", not '-3'"},
+        {{"--address", "256"}, "--address must be a whole number from 0 to 255, not '256'"},
+        {{"--silent-after", "x"}, "--silent-after must be a whole number 0 or more, not 'x'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseCommandLine(c.args);
+            ADD_FAILURE() << c.args[0] << ": accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 TEST(CommandLine, HelpDocumentsTheResultTable) {
     const std::string help = UsageText();
     for (const char* needle : {"0x80", "0x90", "0xA0", "0xB0", "0xC0", "--link", "--drop-every"})

@@ -52,3 +52,14 @@ TEST(ModelTable, MalformedTablesAreRejected) {
         EXPECT_THROW(ParseModelTable(text), ModelTableError);
     }
 }
+
+TEST(ModelTable, ModelListLinesUpItsColumns) {
+    const std::vector<SimModel> models = {
+        {"4301", 30, 3, 90, 2, "30 V / 3 A"},
+        {"4310H", 150, 10, 1500, 2, ""},
+        {"X1", 1.5, 0.25, 0, 2, "small"},
+    };
+    EXPECT_EQ(ModelListText(models), "4301    30 V     3 A  30 V / 3 A\n"
+                                     "4310H  150 V    10 A\n"
+                                     "X1     1.5 V  0.25 A  small\n");
+}

@@ -137,6 +137,12 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::string LinkTarget(const std::string& path) {
+    char target[256];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -175,6 +181,31 @@ TEST(SimProgram, ServesOnTheLinkTakesCommandsAndEndsCleanlyOnEachSignal) {
         EXPECT_NE(traffic.find(" RX AA 00 31"), std::string::npos) << traffic;
         EXPECT_NE(traffic.find(" TX AA 00 31"), std::string::npos) << traffic;
     }
+}
+
+TEST(SimProgram, RefusesALinkAnotherRunningSimulatorServes) {
+    TempDir dir;
+    const std::string link = dir.path + "/COM1";
+    SimProcess first({"--no-log", "--link", link});
+    const std::string firstSlave = first.ReadLine();
+    // The same file under another spelling is the same link.
+    SimProcess second({"--no-log", "--link", dir.path + "/./COM1"});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.Stderr().find("is in use by another running simulator"), std::string::npos);
+    // The refused simulator left the first one's link alone, and it still serves.
+    EXPECT_EQ(LinkTarget(link), firstSlave);
+    {
+        PtyClient line(link);
+        EXPECT_EQ(line.Exchange(BuildQuery(0, cmdReadModel))[2], cmdReadModel);
+    }
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_FALSE(Exists(link));
+
+    // Once the first has gone, the path is free again.
+    SimProcess third({"--no-log", "--link", link});
+    const std::string thirdSlave = third.ReadLine();
+    EXPECT_EQ(LinkTarget(link), thirdSlave);
 }
 
 TEST(SimProgram, KeepsServingWithStandardInputClosedAndQuitsOnRequest) {
