@@ -6,7 +6,7 @@
 #include "panel/ConfigFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream in = ln::fuzz::Stream(data, size);
+    std::istringstream in = ln::test::Stream(data, size);
     ln::TConfigRecord config;
     try {
         config = ln::ReadConfig(in);
@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LN_FUZZ_CHECK(size >= ln::kConfigRecordSize);
     std::ostringstream out;
     ln::WriteConfig(out, config);
-    LN_FUZZ_CHECK(out.str() == ln::fuzz::Bytes(data, ln::kConfigRecordSize));
+    LN_FUZZ_CHECK(out.str() == ln::test::Bytes(data, ln::kConfigRecordSize));
     return 0;
 }

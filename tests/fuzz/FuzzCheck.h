@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace ln::fuzz {
+namespace ln::test {
 
 [[noreturn]] inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz finding: %s\n", what);
@@ -19,7 +19,7 @@ namespace ln::fuzz {
 #define LN_FUZZ_CHECK(condition)                                                                   \
     do {                                                                                           \
         if (!(condition))                                                                          \
-            ::ln::fuzz::Fail(#condition);                                                          \
+            ::ln::test::Fail(#condition);                                                          \
     } while (false)
 
 inline std::string Bytes(const std::uint8_t* data, std::size_t size) {
@@ -31,4 +31,4 @@ inline std::istringstream Stream(const std::uint8_t* data, std::size_t size) {
     return std::istringstream(Bytes(data, size), std::ios::in | std::ios::binary);
 }
 
-} // namespace ln::fuzz
+} // namespace ln::test

@@ -6,7 +6,7 @@
 #include "language/LanguageData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream in = ln::fuzz::Stream(data, size);
+    std::istringstream in = ln::test::Stream(data, size);
     ln::LanguageData table;
     try {
         ln::ReadLanguageData(in, table);

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const auto language = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
-    std::istringstream index = ln::fuzz::Stream(data + 2, size - 2);
+    std::istringstream index = ln::test::Stream(data + 2, size - 2);
     std::optional<std::string> name;
     try {
         name = ln::FindLanguageFile(index, ln::LanguageCodeText(language));

@@ -18,7 +18,7 @@ void WrittenTextReadsBack(double value) {
     try {
         again = ln::TextToFloat(text);
     } catch (const ln::InvalidNumberError&) {
-        ln::fuzz::Fail(("written text does not read back: " + text).c_str());
+        ln::test::Fail(("written text does not read back: " + text).c_str());
     }
     LN_FUZZ_CHECK(ln::FloatToText(again) == text);
     // 15 significant digits: within one part in 10^14 of the value written.
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     double value = 0;
     try {
-        value = ln::TextToFloat(ln::fuzz::Bytes(data, size));
+        value = ln::TextToFloat(ln::test::Bytes(data, size));
     } catch (const ln::InvalidNumberError&) {
         return 0;
     }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream in = ln::fuzz::Stream(data, size);
+    std::istringstream in = ln::test::Stream(data, size);
     std::vector<ln::TPowerType> table;
     try {
         table = ln::ReadPowerTypes(in);

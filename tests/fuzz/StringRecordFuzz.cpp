@@ -8,7 +8,7 @@
 
 namespace {
 
-using ln::fuzz::Bytes;
+using ln::test::Bytes;
 
 // The bytes the reader consumed: the input from `from` to the stream's position.
 std::string Consumed(std::istringstream& in, const std::string& input, std::size_t from) {
