@@ -1,6 +1,7 @@
 #include "PortProbe.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -10,20 +11,28 @@
 
 namespace supplylink {
 
-ProbeResult ProbePortDevice(const std::string& device) {
+ProbeResult ProbePortDevice(const std::string& device, int* openError) {
     if (device.empty())
         return ProbeResult::Absent;
     // Non-blocking, so a line without carrier cannot hold the probe up.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        switch (errno) {
+        const int error = errno;
+        if (openError != nullptr)
+            *openError = error;
+        switch (error) {
         case EACCES:
         case EPERM:
             return ProbeResult::NoPermission;
         case EBUSY: // another holder set exclusive mode
             return ProbeResult::Busy;
+        case EISDIR:
+            return ProbeResult::Directory;
+        case ENOENT:
+        case ENOTDIR:
+            return ProbeResult::Absent; // an unplugged adapter, a simulator not running
         default:
-            return ProbeResult::Absent;
+            return ProbeResult::OpenFailed;
         }
     }
     ProbeResult result = ProbeResult::Available;
@@ -51,6 +60,25 @@ std::string PermissionMessage(const std::string& device, const std::string& port
            "). Add your user to the group \"" + groupName +
            "\" that owns the device (for example: sudo usermod -aG " + groupName +
            " $USER), then log in again.";
+}
+
+std::string ProbeMessage(ProbeResult result, const std::string& device, const std::string& portName,
+                         int openError) {
+    switch (result) {
+    case ProbeResult::NoPermission:
+        return PermissionMessage(device, portName);
+    case ProbeResult::NotTerminal:
+        return device + " (" + portName + ") is not a serial device.";
+    case ProbeResult::Directory:
+        return device + " (" + portName + ") is a directory, not a serial device.";
+    case ProbeResult::OpenFailed:
+        return device + " (" + portName + ") cannot be opened: " + std::strerror(openError) + ".";
+    case ProbeResult::Available:
+    case ProbeResult::Absent:
+    case ProbeResult::Busy:
+        break;
+    }
+    return {};
 }
 
 } // namespace supplylink

@@ -129,6 +129,8 @@ void SerialPort::Close() {
     if (writer_.joinable())
         writer_.join();
     writeQueue_.clear();
+    queuedBytes_ = 0;
+    pendingWriteError_ = 0;
     ::ioctl(fd_, TIOCNXCL);
     ReleaseFds();
 }
@@ -142,15 +144,30 @@ void SerialPort::ReleaseFds() {
     stopFd_ = -1;
 }
 
-bool SerialPort::Write(const std::uint8_t* bytes, std::size_t count) {
-    if (!IsOpen() || count == 0)
-        return false;
+SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t count) {
+    if (!IsOpen())
+        return WriteResult::NotOpen;
+    if (count == 0)
+        return WriteResult::NothingToSend;
     {
         std::lock_guard<std::mutex> lock(writeMutex_);
+        if (pendingWriteError_ != 0) {
+            lastWriteError_ = pendingWriteError_;
+            pendingWriteError_ = 0;
+            return WriteResult::WriteFailed;
+        }
+        if (count > kWriteQueueLimit - queuedBytes_)
+            return WriteResult::QueueFull;
         writeQueue_.emplace_back(bytes, bytes + count);
+        queuedBytes_ += count;
     }
     writeReady_.notify_one();
-    return true;
+    return WriteResult::Queued;
+}
+
+std::size_t SerialPort::QueuedBytes() const {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    return queuedBytes_;
 }
 
 void SerialPort::CheckLineErrors() {
@@ -228,7 +245,7 @@ void SerialPort::ReaderLoop() {
     ReportHangup();
 }
 
-bool SerialPort::WriteAll(const Block& bytes) {
+int SerialPort::WriteAll(const Block& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -241,14 +258,16 @@ bool SerialPort::WriteAll(const Block& bytes) {
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd fds[2] = {{fd_, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-                return false;
-            if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-                return false;
+                return errno;
+            if (fds[1].revents != 0)
+                return -1;
+            if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                return EIO;
             continue;
         }
-        return false;
+        return put == 0 ? EIO : errno;
     }
-    return true;
+    return 0;
 }
 
 void SerialPort::WriterLoop() {
@@ -261,11 +280,18 @@ void SerialPort::WriterLoop() {
                 return;
             next = std::move(writeQueue_.front());
             writeQueue_.pop_front();
+            queuedBytes_ -= next.size();
         }
-        if (!WriteAll(next)) {
-            // The line is gone or closing: what is queued can never be sent.
+        const int error = WriteAll(next);
+        if (error < 0)
+            return; // Close()
+        if (error > 0) {
+            // What is queued was meant to follow the lost block; sending it
+            // now would hand the supply a stream with a hole in it.
             std::lock_guard<std::mutex> lock(writeMutex_);
             writeQueue_.clear();
+            queuedBytes_ = 0;
+            pendingWriteError_ = error;
         }
     }
 }

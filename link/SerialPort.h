@@ -48,6 +48,19 @@ public:
 
     static constexpr std::chrono::milliseconds kReadInterval{100};
     static constexpr std::size_t kBlockLimit = 1024;
+    // Bytes that may wait for the writer. A host sends one 26-byte frame per
+    // tick, so a healthy line never holds more than a few; a line that does not
+    // drain (nobody reads it, flow control stuck) reaches this within seconds to
+    // minutes and sends fail instead of memory growing without end.
+    static constexpr std::size_t kWriteQueueLimit = 4096;
+
+    enum class WriteResult {
+        Queued,
+        NothingToSend, // count 0
+        NotOpen,       // never opened, closed, or hung up
+        QueueFull,     // kWriteQueueLimit would be passed; nothing queued
+        WriteFailed,   // an earlier queued block could not be written; nothing queued
+    };
 
     explicit SerialPort(Handlers handlers, CounterReader readCounters = nullptr);
     ~SerialPort();
@@ -71,13 +84,19 @@ public:
     bool IsOpen() const { return fd_ >= 0 && !hungUp_.load(); }
     // Number of successful opens so far; tells a late hang-up from a current one.
     std::uint64_t OpenCount() const { return openCount_; }
-    // Queues a copy; false (nothing sent) when the port is not open or count is 0.
-    bool Write(const std::uint8_t* bytes, std::size_t count);
+    // Queues a copy when the port is open and can take it. A failure of the
+    // writer is handed out once, by the next Write(), with its errno in
+    // LastWriteError(); the writes after that are tried again.
+    WriteResult Write(const std::uint8_t* bytes, std::size_t count);
+    int LastWriteError() const { return lastWriteError_; }
+    // Bytes queued and not yet taken by the writer.
+    std::size_t QueuedBytes() const;
 
 private:
     void ReaderLoop();
     void WriterLoop();
-    bool WriteAll(const Block& block);
+    // 0 when written, -1 when Close() interrupted it, else the errno.
+    int WriteAll(const Block& block);
     void CheckLineErrors();
     void ReportHangup();
     void ReleaseFds();
@@ -98,9 +117,12 @@ private:
 
     std::thread reader_;
     std::thread writer_;
-    std::mutex writeMutex_;
+    mutable std::mutex writeMutex_;
     std::condition_variable writeReady_;
-    std::deque<Block> writeQueue_;
+    std::deque<Block> writeQueue_; // guarded by writeMutex_
+    std::size_t queuedBytes_ = 0;  // guarded by writeMutex_
+    int pendingWriteError_ = 0;    // guarded by writeMutex_; set by the writer
+    int lastWriteError_ = 0;       // owner's thread
 };
 
 } // namespace supplylink

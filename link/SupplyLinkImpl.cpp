@@ -7,6 +7,8 @@
 #include "SerialPort.h"
 
 #include <cstdio>
+#include <cstring>
+#include <set>
 
 namespace supplylink {
 
@@ -29,8 +31,13 @@ struct TSupplyLinkX::Impl {
     // --- internal operations -------------------------------------------------
     void Prepare(const Frame& frame) { TxFrame = frame; }
     void Store(std::int32_t index);
+    // Both throw LinkError when the frame could not be queued; the reply watch
+    // and the lamps follow their rules all the same.
     void SendNow();
     void SendStep(std::int32_t index);
+    void ThrowIfNotQueued(SerialPort::WriteResult result) const;
+    // "serial port COM1 (/dev/ttyUSB0)", for failure texts.
+    std::string PortDescription() const;
     bool Probe(std::uint8_t port);
     // The host's handlers run on a copy: a handler may replace itself.
     void Report() {
@@ -43,6 +50,7 @@ struct TSupplyLinkX::Impl {
         else
             std::fprintf(stderr, "%s\n", text.c_str());
     }
+    void ShowSearchMessage(const std::string& text);
     void OpenComm(); // throws LinkError
     void CloseComm() { CommPower.Close(); }
     std::string DeviceOf(const std::string& portName) const {
@@ -66,12 +74,16 @@ struct TSupplyLinkX::Impl {
     EventLoop loop;
     SerialPort CommPower;
     std::string CommPortName = "COM2";
+    std::string openedName; // CommPortName at the last successful open
     EventLoop::TimerId TimerPower = 0;
     EventLoop::TimerId TimerFindComm = 0;
     bool iLedRectangle1 = false;
     bool iLedRectangle2 = false;
     std::string StaticText1 = kDefaultCaption;
-    bool permissionShownInSearch = false;
+    // What the search has told the user during this outage. A search that the
+    // host restarts while the supply stays away (every few seconds) says each
+    // thing once; a received block or the host choosing a port starts afresh.
+    std::set<std::string> searchMessagesShown;
 
     // --- state -------------------------------------------------------------------
     PortSearch FindTick; // where the search is: the tick count and what it means
@@ -129,42 +141,82 @@ void TSupplyLinkX::Impl::Store(std::int32_t index) {
 }
 
 void TSupplyLinkX::Impl::SendNow() {
-    CommPower.Write(TxFrame.data(), TxFrame.size());
+    const SerialPort::WriteResult result = CommPower.Write(TxFrame.data(), TxFrame.size());
     loop.StartTimer(TimerPower);
     if (PortFound)
         iLedRectangle1 = true;
+    ThrowIfNotQueued(result);
 }
 
 void TSupplyLinkX::Impl::SendStep(std::int32_t index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < StepFrames.size()) {
-        const Frame& frame = StepFrames[static_cast<std::size_t>(index)];
-        CommPower.Write(frame.data(), frame.size());
-        loop.StartTimer(TimerPower);
-    }
     iLedRectangle1 = true;
+    // A step outside the list sends nothing and is no failure: hosts step
+    // through lists they have just shrunk.
+    if (index < 0 || static_cast<std::size_t>(index) >= StepFrames.size())
+        return;
+    const Frame& frame = StepFrames[static_cast<std::size_t>(index)];
+    const SerialPort::WriteResult result = CommPower.Write(frame.data(), frame.size());
+    loop.StartTimer(TimerPower);
+    ThrowIfNotQueued(result);
+}
+
+void TSupplyLinkX::Impl::ThrowIfNotQueued(SerialPort::WriteResult result) const {
+    switch (result) {
+    case SerialPort::WriteResult::Queued:
+    case SerialPort::WriteResult::NothingToSend:
+        return;
+    case SerialPort::WriteResult::NotOpen:
+        throw LinkError("The " + PortDescription() + " is not open");
+    case SerialPort::WriteResult::QueueFull:
+        throw LinkError("The " + PortDescription() +
+                        " does not take the data: " + std::to_string(CommPower.QueuedBytes()) +
+                        " bytes are still waiting to be sent");
+    case SerialPort::WriteResult::WriteFailed:
+        throw LinkError("Writing to the " + PortDescription() +
+                        " failed: " + std::strerror(CommPower.LastWriteError()));
+    }
+}
+
+std::string TSupplyLinkX::Impl::PortDescription() const {
+    const int number = PortNumberOf(CommPortName);
+    std::string text =
+        "serial port " + (number < 0 ? CommPortName : PortSearch::ProbePortName(number));
+    // The device last opened under this name, or the one the name maps to now
+    // (an unplugged adapter's device is gone from the mapping).
+    const std::string device =
+        openedName == CommPortName ? CommPower.Device() : DeviceOf(CommPortName);
+    if (!device.empty())
+        text += " (" + device + ")";
+    return text;
 }
 
 bool TSupplyLinkX::Impl::Probe(std::uint8_t port) {
     PortFound = false;
-    const std::string portName = PortSearch::ProbePortName(port);
     const std::string device = resolvePort(port);
-    const ProbeResult result = ProbePortDevice(device);
-    if (result == ProbeResult::NoPermission) {
-        // Once per search, or the same advice would come up for every port.
-        const bool searching = loop.TimerRunning(TimerFindComm);
-        if (!searching || !permissionShownInSearch)
-            ShowMessage(PermissionMessage(device, portName));
-        if (searching)
-            permissionShownInSearch = true;
+    int openError = 0;
+    const ProbeResult result = ProbePortDevice(device, &openError);
+    const std::string message =
+        ProbeMessage(result, device, PortSearch::ProbePortName(port), openError);
+    if (!message.empty()) {
+        if (loop.TimerRunning(TimerFindComm))
+            ShowSearchMessage(message);
+        else
+            ShowMessage(message); // the host chose this port: always worth saying
     }
     PortFound = result == ProbeResult::Available;
     return PortFound;
+}
+
+void TSupplyLinkX::Impl::ShowSearchMessage(const std::string& text) {
+    if (searchMessagesShown.insert(text).second)
+        ShowMessage(text);
 }
 
 void TSupplyLinkX::Impl::OpenComm() {
     CommPower.SetDevice(DeviceOf(CommPortName));
     try {
         CommPower.Open();
+        openedName = CommPortName;
     } catch (const SerialError& error) {
         throw LinkError(error.what());
     }
@@ -178,6 +230,7 @@ void TSupplyLinkX::Impl::CommPowerHangup(std::uint64_t hungSession) {
 
 void TSupplyLinkX::Impl::CommPowerReceiveData(const SerialPort::Block& block) {
     loop.StopTimer(TimerFindComm);
+    searchMessagesShown.clear();
     iLedRectangle2 = true;
     NewDataFlag = 0;
     MissCount = 0;
@@ -235,7 +288,7 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         loop.StopTimer(TimerFindComm);
         NewDataFlag = -1;
         Report();
-        ShowMessage(kNoDevice);
+        ShowSearchMessage(kNoDevice);
         break;
     case PortSearch::Action::OpenPort:
         CommPortName = PortSearch::SearchPortName(step.port);
@@ -243,7 +296,7 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
             try {
                 OpenComm();
             } catch (const LinkError& error) {
-                ShowMessage(error.what());
+                ShowSearchMessage(error.what());
             }
         } else {
             FindTick.SkipRestOfPort();
@@ -251,7 +304,12 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         break;
     case PortSearch::Action::AskModel:
         Prepare(BuildQuery(Address, cmdReadModel));
-        SendNow();
+        try {
+            SendNow();
+        } catch (const LinkError&) {
+            // The port did not open (already said) or does not drain; the
+            // search goes on either way.
+        }
         break;
     case PortSearch::Action::ClosePort:
         CloseComm();
@@ -269,6 +327,7 @@ TSupplyLinkX::TSupplyLinkX(LinkEnvironment environment)
 TSupplyLinkX::~TSupplyLinkX() = default;
 
 void TSupplyLinkX::SetCommPort(std::int32_t value) {
+    impl_->searchMessagesShown.clear();
     impl_->CommPortName = PortSearch::SearchPortName(value);
     impl_->Probe(static_cast<std::uint8_t>(value));
 }
@@ -302,11 +361,8 @@ void TSupplyLinkX::SetCommParity(std::int32_t value) {
 void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
     impl_->Address = static_cast<std::uint8_t>(value);
     impl_->FindTick.Restart();
-    if (impl_->IsSingle > 1) {
-        if (!impl_->loop.TimerRunning(impl_->TimerFindComm))
-            impl_->permissionShownInSearch = false;
+    if (impl_->IsSingle > 1)
         impl_->loop.StartTimer(impl_->TimerFindComm);
-    }
 }
 
 void TSupplyLinkX::SetPowerIsSingle(std::int32_t value) {

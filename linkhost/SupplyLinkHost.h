@@ -50,6 +50,16 @@ public:
     virtual std::string GetPowerBarCode() = 0;
     virtual void SetPowerIsSingle(std::int32_t value) = 0;
 
+    // Not one of the control's methods but the library's: whether the control
+    // holds an open port (it loses it when the device hangs up or an open
+    // fails) and whether its port search runs. A link that cannot tell says
+    // that its port is open, which keeps the panel's behaviour as it was.
+    struct LinkState {
+        bool portOpen = true;
+        bool searching = false;
+    };
+    virtual LinkState GetLinkState() { return {}; }
+
     // The host's OnReceiveData handler; called synchronously from the event loop.
     std::function<void()> OnReceiveData;
 };

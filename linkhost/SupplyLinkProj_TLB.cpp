@@ -27,6 +27,7 @@ struct LinkLibrary {
     decltype(&SupplyLinkX_EventFd) eventFd = nullptr;
     decltype(&SupplyLinkX_Dispatch) dispatch = nullptr;
     decltype(&SupplyLinkX_SetMessageHook) setMessageHook = nullptr;
+    decltype(&SupplyLinkX_GetLinkState) getLinkState = nullptr;
     decltype(&SupplyLink_GetErrorInfo) getErrorInfo = nullptr;
     decltype(&SupplyLink_FreeString) freeString = nullptr;
     decltype(&SupplyLink_StringLen) stringLen = nullptr;
@@ -67,6 +68,7 @@ const LinkLibrary& LoadLibrary() {
             !Resolve(handle, "SupplyLinkX_EventFd", library.eventFd) ||
             !Resolve(handle, "SupplyLinkX_Dispatch", library.dispatch) ||
             !Resolve(handle, "SupplyLinkX_SetMessageHook", library.setMessageHook) ||
+            !Resolve(handle, "SupplyLinkX_GetLinkState", library.getLinkState) ||
             !Resolve(handle, "SupplyLink_GetErrorInfo", library.getErrorInfo) ||
             !Resolve(handle, "SupplyLink_FreeString", library.freeString) ||
             !Resolve(handle, "SupplyLink_StringLen", library.stringLen) ||
@@ -177,6 +179,15 @@ void TSupplyLinkX::Dispatch() {
     gLibrary.dispatch(control_);
     if (notifier_)
         notifier_->setEnabled(true);
+}
+
+ISupplyLinkHost::LinkState TSupplyLinkX::GetLinkState() {
+    std::int32_t flags = 0;
+    Check(gLibrary.getLinkState(control_, &flags), "SupplyLinkX_GetLinkState");
+    LinkState state;
+    state.portOpen = (flags & SUPPLYLINK_STATE_PORT_OPEN) != 0;
+    state.searching = (flags & SUPPLYLINK_STATE_SEARCHING) != 0;
+    return state;
 }
 
 int TSupplyLinkX::EventFd() const {

@@ -64,6 +64,7 @@ public:
     std::string GetPowerVersion() override;
     std::string GetPowerBarCode() override;
     void SetPowerIsSingle(std::int32_t value) override;
+    LinkState GetLinkState() override;
 
     // The rest of the control's methods.
     void SetPowerReadData(std::int32_t index);

@@ -67,6 +67,7 @@ void PanelModel::SetLineSpeed(std::int32_t baud) {
 void PanelModel::SearchForSupply(std::uint8_t address) {
     if (link_ == nullptr)
         return;
+    searchAddress_ = address;
     // With 2 the address makes the link search the ports for the supply.
     link_->SetPowerIsSingle(2);
     link_->SetPowerAddress(address);
@@ -157,6 +158,14 @@ void PanelModel::TimerReadDataTimer() {
         if (outcome.LinkLost) {
             lamps_[Index(LampId::RX)] = false;
             status_[2] = Messages.CommWaiting;
+            // Without a port the supply cannot answer: look for it again, on
+            // whichever port it answers now. A search still running is left to
+            // finish, so a round that lasts longer than the silence still ends.
+            if (link_ != nullptr) {
+                const ISupplyLinkHost::LinkState state = link_->GetLinkState();
+                if (!state.portOpen && !state.searching)
+                    SearchForSupply(searchAddress_);
+            }
         }
         if (outcome.StatusRequested)
             lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];

@@ -71,7 +71,9 @@ public:
     // Port, line speed and address, after which the link searches the ports
     // for the supply (the start-up's way of finding it).
     void ApplyLinkSettings(const TConfigRecord& config);
-    // Search the ports again for the supply at this address.
+    // Search the ports again for the supply at this address. The panel does so
+    // by itself, with the address of the last search, when the link is declared
+    // lost while it has no port (an unplugged adapter, a supply switched off).
     void SearchForSupply(std::uint8_t address);
     // The line speed, for the link and for the time one exchange takes.
     void SetLineSpeed(std::int32_t baud);
@@ -162,6 +164,7 @@ private:
     PanelDisplays displays_;
     std::array<std::string, kStatusPanelCount> status_;
     std::string lastLinkError_;
+    std::uint8_t searchAddress_ = 0;
 };
 
 } // namespace ln

@@ -70,7 +70,9 @@ TickOutcome StepRunner::Tick() {
             link_->SetPowerReadType(0);
         }
     }
-    if (link_ == nullptr || !MaySendNow())
+    // Without a port nothing can go out (the link would refuse it); the panel
+    // has the port searched for again.
+    if (link_ == nullptr || !MaySendNow() || !link_->GetLinkState().portOpen)
         return outcome;
     if (pollStatus_) {
         link_->SetPowerReadOutputData();

@@ -157,6 +157,17 @@ extern "C" HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj) {
     return result;
 }
 
+extern "C" HRESULT SupplyLinkX_GetLinkState(ISupplyLinkX* obj, int32_t* state) {
+    if (!obj)
+        return NoObject();
+    if (!state)
+        return Fail(E_POINTER, "No place was given for the link state");
+    const auto& core = Core(obj);
+    *state = (core.CommOpen() ? SUPPLYLINK_STATE_PORT_OPEN : 0) |
+             (core.Searching() ? SUPPLYLINK_STATE_SEARCHING : 0);
+    return S_OK;
+}
+
 extern "C" HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkMessageHook show,
                                               void* context) {
     if (!obj)

@@ -81,7 +81,8 @@ TEST(SerialPortOpen, FailuresCarryTheTextsAndHoldNothing) {
         port.SetDevice(c.device);
         EXPECT_EQ(OpenError(port), c.error) << c.device;
         EXPECT_FALSE(port.IsOpen());
-        EXPECT_FALSE(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1));
+        EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1),
+                  SerialPort::WriteResult::NotOpen);
     }
     ::close(holder);
     ::close(fileFd);
@@ -181,7 +182,7 @@ TEST_F(OpenPort, EveryByteValueArrivesAsData) {
     EXPECT_EQ(received.blocks, std::vector<Bytes>{all});
 
     // And the other way: nothing is translated on output either.
-    ASSERT_TRUE(port.Write(all.data(), all.size()));
+    ASSERT_EQ(port.Write(all.data(), all.size()), SerialPort::WriteResult::Queued);
     EXPECT_EQ(pty.Read(all.size()), all);
 }
 
@@ -201,17 +202,50 @@ TEST_F(OpenPort, PendingInputIsDiscardedOnOpen) {
 
 TEST_F(OpenPort, LargeWritesArriveWholeAndInOrder) {
     // Far more than the pseudo-terminal buffers, so the writer meets short
-    // writes and a full line.
+    // writes and a full line; the queue holds about one such block, so the
+    // sender waits for the writer as a reader drains the other end.
     Bytes expected;
+    Bytes arrived;
+    std::thread supply([&] { arrived = pty.Read(40 * 4000, 10000ms); });
     for (int chunk = 0; chunk < 40; ++chunk) {
         Bytes bytes(4000);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(chunk * 7 + i);
-        ASSERT_TRUE(port.Write(bytes.data(), bytes.size()));
         expected.insert(expected.end(), bytes.begin(), bytes.end());
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        SerialPort::WriteResult result;
+        while ((result = port.Write(bytes.data(), bytes.size())) ==
+                   SerialPort::WriteResult::QueueFull &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(result, SerialPort::WriteResult::Queued);
     }
-    EXPECT_EQ(pty.Read(expected.size(), 5000ms), expected);
-    EXPECT_FALSE(port.Write(expected.data(), 0));
+    supply.join();
+    EXPECT_EQ(arrived, expected);
+    EXPECT_EQ(port.Write(expected.data(), 0), SerialPort::WriteResult::NothingToSend);
+}
+
+TEST_F(OpenPort, ALineThatDoesNotDrainFillsTheQueueToItsBoundAndNoFurther) {
+    // Nobody reads the supply's end: the terminal's buffer fills, then the queue.
+    const Bytes frame(26, 0x5A);
+    std::size_t accepted = 0;
+    SerialPort::WriteResult result = SerialPort::WriteResult::Queued;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        result = port.Write(frame.data(), frame.size());
+        if (result != SerialPort::WriteResult::Queued)
+            break;
+        ++accepted;
+        if (accepted % 64 == 0)
+            std::this_thread::sleep_for(1ms); // let the writer fill the terminal
+    }
+    ASSERT_EQ(result, SerialPort::WriteResult::QueueFull);
+    EXPECT_LE(port.QueuedBytes(), SerialPort::kWriteQueueLimit);
+    EXPECT_GT(port.QueuedBytes() + frame.size(), SerialPort::kWriteQueueLimit);
+
+    // Once the line drains, every accepted frame arrives and sends are taken again.
+    EXPECT_EQ(pty.Drain(500ms).size(), accepted * frame.size());
+    EXPECT_EQ(port.Write(frame.data(), frame.size()), SerialPort::WriteResult::Queued);
 }
 
 TEST_F(OpenPort, HangupEndsTheSessionAndClosingStillWorks) {
@@ -221,7 +255,7 @@ TEST_F(OpenPort, HangupEndsTheSessionAndClosingStillWorks) {
     ASSERT_TRUE(received.WaitFor([&] { return received.hangups == 1; }));
     EXPECT_FALSE(port.IsOpen());
     const std::uint8_t byte = 0xAA;
-    EXPECT_FALSE(port.Write(&byte, 1));
+    EXPECT_EQ(port.Write(&byte, 1), SerialPort::WriteResult::NotOpen);
     port.Close();
     EXPECT_EQ(received.hangups, 1);
 }

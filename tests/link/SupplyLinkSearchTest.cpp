@@ -1,6 +1,12 @@
 #include "LinkTestSupport.h"
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +137,84 @@ TEST(PortSearch, StartsOnlyInSearchModeAndRestartsFromCom1) {
     t.Advance(250ms); // phase 0 closes it
     EXPECT_FALSE(link.CommOpen());
     EXPECT_TRUE(link.Searching());
+}
+
+// A folder of things a port may be mapped to that are no serial line.
+struct NotSerialPaths {
+    NotSerialPaths() {
+        char pattern[] = "/tmp/linksearchXXXXXX";
+        folder = ::mkdtemp(pattern);
+        file = folder + "/file";
+        ::close(::creat(file.c_str(), 0600));
+        socketPath = folder + "/socket";
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~NotSerialPaths() {
+        ::close(sock);
+        ::unlink(socketPath.c_str());
+        ::unlink(file.c_str());
+        ::rmdir(folder.c_str());
+    }
+    std::string folder, file, socketPath;
+    int sock = -1;
+};
+
+TEST(PortSearch, SaysOnceWhyAPortIsPassedByAndThatNothingWasFound) {
+    NotSerialPaths paths;
+    LinkUnderTest t({{1, paths.folder},
+                     {2, paths.file},
+                     {3, "/dev/null"},
+                     {4, paths.socketPath},
+                     {5, paths.folder + "/gone"}});
+    const std::vector<std::string> whys = {
+        paths.folder + " (COM1) is a directory, not a serial device.",
+        paths.file + " (COM2) is not a serial device.",
+        "/dev/null (COM3) is not a serial device.",
+        paths.socketPath + " (COM4) cannot be opened: No such device or address.",
+    };
+    std::vector<std::string> firstSearch = whys;
+    firstSearch.push_back("No device was found!");
+
+    StartSearch(*t.link);
+    t.Advance(250ms * 11);
+    EXPECT_EQ(t.messages, firstSearch);
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>{-1});
+
+    // The host searches again and again while the supply stays away: every
+    // give-up reports, none of them repeats what was said.
+    for (int retry = 0; retry < 3; ++retry) {
+        StartSearch(*t.link);
+        t.Advance(250ms * 11);
+    }
+    EXPECT_EQ(t.messages, firstSearch);
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>(4, -1));
+
+    // A supply that answers ends the outage; the next one is told about again.
+    PtyPair supply;
+    (*t.ports)[6] = supply.SlavePath();
+    StartSearch(*t.link);
+    t.Advance(250ms * 7); // COM1-5 passed by, COM6 opened, read-model sent
+    supply.Write(BuildModelReply(0, "43050", "12"));
+    ASSERT_TRUE(PumpUntil(*t.link, [&] { return t.reports.back() == 0x31; }));
+    t.ports->erase(6);
+    t.messages.clear();
+    StartSearch(*t.link);
+    t.Advance(250ms * 11);
+    EXPECT_EQ(t.messages, firstSearch);
+
+    // So is a host that chooses a port itself (a new setting from the user).
+    t.messages.clear();
+    t.link->SetCommPort(3);
+    EXPECT_EQ(t.messages, std::vector<std::string>{whys[2]});
+    StartSearch(*t.link);
+    t.Advance(250ms * 11);
+    std::vector<std::string> afterChoice = {whys[2]};
+    afterChoice.insert(afterChoice.end(), firstSearch.begin(), firstSearch.end());
+    EXPECT_EQ(t.messages, afterChoice);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,16 @@ std::vector<int> ReportSeconds(LinkUnderTest& t, int seconds) {
         }
     }
     return at;
+}
+
+// The text of the LinkError that `send` throws, "" when it throws none.
+std::string SendFailure(const std::function<void()>& send) {
+    try {
+        send();
+    } catch (const LinkError& error) {
+        return error.what();
+    }
+    return "";
 }
 
 TEST(LinkCreation, StartsWithTheDocumentedState) {
@@ -85,19 +96,72 @@ TEST_F(WatchedLink, StopKeepsTheValuesAndEndsTheWatch) {
     EXPECT_EQ(link.GetPowerNewDataFlag(), -1);
 }
 
-TEST_F(WatchedLink, ClosedPortShowsOnlyAsTimeOuts) {
-    link.SetCommStop();
-    link.SetPowerReadOutputData();
-    EXPECT_TRUE(pty.Drain(100ms).empty());
-    EXPECT_TRUE(link.ReplyWatching());
-    EXPECT_TRUE(link.TransmitLampLit());
-    EXPECT_EQ(ReportSeconds(t, 3), (std::vector<int>{3}));
+TEST(ClosedPort, SendsFailNamingThePortAndStillStartTheWatch) {
+    const struct {
+        const char* how;
+        std::function<void(LinkUnderTest&, PtyPair&)> closeIt;
+        bool expectDevice;
+    } cases[] = {
+        {"stopped", [](LinkUnderTest& t, PtyPair&) { t.link->SetCommStop(); }, true},
+        {"hung up",
+         [](LinkUnderTest& t, PtyPair& pty) {
+             pty.CloseMaster(); // the adapter is pulled
+             ASSERT_TRUE(PumpUntil(*t.link, [&] { return !t.link->CommOpen(); }));
+         },
+         true},
+        {"never found", [](LinkUnderTest& t, PtyPair&) { t.link->SetCommPort(4); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        PtyPair pty;
+        LinkUnderTest t({{1, pty.SlavePath()}});
+        TSupplyLinkX& link = *t.link;
+        link.SetCommPort(1);
+        link.SetCommStart();
+        ASSERT_TRUE(link.CommOpen());
+        c.closeIt(t, pty);
+        link.SetCommStop(); // the watch must come from the sends themselves
+        link.SetPowerStepCount(1);
+
+        const std::string expected =
+            c.expectDevice ? "The serial port COM1 (" + pty.SlavePath() + ") is not open"
+                           : "The serial port COM4 is not open";
+        EXPECT_EQ(SendFailure([&] { link.SetPowerReadOutputData(); }), expected);
+        EXPECT_TRUE(link.ReplyWatching());
+        EXPECT_EQ(SendFailure([&] { link.SetPowerRunSteps(0); }), expected);
+        EXPECT_TRUE(link.TransmitLampLit());
+        // A step outside the list sends nothing, which is no failure.
+        EXPECT_EQ(SendFailure([&] { link.SetPowerRunSteps(1); }), "");
+        if (pty.MasterFd() >= 0) {
+            EXPECT_TRUE(pty.Drain(100ms).empty());
+        }
+    }
+}
+
+TEST_F(WatchedLink, ALineThatDoesNotDrainMakesSendsFailOnceTheQueueIsFull) {
+    // The supply's end is never read, like a cable whose flow control is stuck.
+    std::string failure;
+    int accepted = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (failure.empty() && std::chrono::steady_clock::now() < deadline) {
+        failure = SendFailure([&] { link.SetPowerReadOutputData(); });
+        if (failure.empty() && ++accepted % 64 == 0)
+            std::this_thread::sleep_for(1ms); // let the writer fill the terminal
+    }
+    EXPECT_EQ(
+        failure.rfind("The serial port COM1 (" + pty.SlavePath() + ") does not take the data: ", 0),
+        0u)
+        << failure;
+    EXPECT_NE(failure.find("bytes are still waiting to be sent"), std::string::npos) << failure;
+    // What was accepted goes out once the line drains.
+    EXPECT_EQ(pty.Drain(500ms).size(), static_cast<std::size_t>(accepted) * kFrameSize);
+    EXPECT_EQ(SendFailure([&] { link.SetPowerReadOutputData(); }), "");
 }
 
 TEST_F(WatchedLink, HangupLeavesTimeOutsAndThePortCanBeOpenedAgain) {
     pty.CloseMaster(); // the adapter is pulled
     ASSERT_TRUE(PumpUntil(link, [&] { return !link.CommOpen(); }));
-    link.SetPowerReadOutputData(); // goes nowhere, harmlessly
+    EXPECT_THROW(link.SetPowerReadOutputData(), LinkError);
     EXPECT_EQ(ReportSeconds(t, 6), (std::vector<int>{3, 6}));
 
     PtyPair replugged;
@@ -122,11 +186,11 @@ TEST(LinkWithoutPort, FailedProbeOnlyBlinksTheLamps) {
     EXPECT_FALSE(link.CommOpen());
     EXPECT_FALSE(link.ReplyWatching());
 
-    link.SetPowerReadOutputData();
+    EXPECT_THROW(link.SetPowerReadOutputData(), LinkError);
     EXPECT_FALSE(link.TransmitLampLit()); // sends light the lamp only on a found port
     EXPECT_TRUE(link.ReplyWatching());
     link.SetPowerStepCount(1);
-    link.SetPowerRunSteps(0);
+    EXPECT_THROW(link.SetPowerRunSteps(0), LinkError);
     EXPECT_TRUE(link.TransmitLampLit());
     t.Advance(10000ms, 1000ms);
     EXPECT_TRUE(t.reports.empty());

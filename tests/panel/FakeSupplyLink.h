@@ -23,6 +23,7 @@ public:
     FakeStatus Status;
     std::string Model;
     std::string FailWith; // non-empty: every send throws this
+    LinkState State;      // not logged: the panel asks on every tick
 
     std::vector<std::string> TakeCalls() {
         std::vector<std::string> taken;
@@ -82,6 +83,7 @@ public:
     std::string GetPowerVersion() override { return ""; }
     std::string GetPowerBarCode() override { return ""; }
     void SetPowerIsSingle(std::int32_t v) override { Log("SetPowerIsSingle", v); }
+    LinkState GetLinkState() override { return State; }
 
 private:
     void ThrowIfFailing() {

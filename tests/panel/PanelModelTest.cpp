@@ -278,6 +278,48 @@ TEST_F(PanelModelTest, LinkIsDeclaredLostOnTheEleventhSilentTick) {
               (Calls{"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerReadOutputData"}));
 }
 
+TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick) {
+    BringUpPolling();
+    model.SearchForSupply(7); // as the start-up does, with the configured address
+    link.TakeCalls();
+    link.State.portOpen = false; // the adapter was pulled: the link closed its port
+    const Calls lost = {"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerIsSingle(2)",
+                        "SetPowerAddress(7)"};
+    const Calls lostWhileSearching = {"SetPowerStepCount(1)", "SetPowerReadType(0)"};
+    struct Phase {
+        const char* name;
+        bool searching;
+        Calls atEleventhTick;
+    };
+    const Phase phases[] = {
+        {"no port, no search: the search starts again", false, lost},
+        {"the search still runs: it is left to finish", true, lostWhileSearching},
+        {"it gave up: the next lost link starts another", false, lost},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        link.State.searching = phase.searching;
+        for (int tick = 1; tick <= 10; ++tick)
+            Tick();
+        // Nothing goes out without a port, so nothing fails either.
+        EXPECT_TRUE(link.TakeCalls().empty());
+        Tick();
+        EXPECT_EQ(link.TakeCalls(), phase.atEleventhTick);
+        EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+    }
+    EXPECT_TRUE(view.Messages.empty());
+
+    // The search found the supply on another port and its model request was
+    // answered: the model is applied and polling goes on there.
+    link.State = {true, false};
+    link.Model = "4301 ";
+    Reply(0x31);
+    EXPECT_EQ(model.StatusText(0), " Model 4301  DC Power Supply");
+    EXPECT_EQ(model.StatusText(2), "Communication Successful");
+    Tick();
+    EXPECT_EQ(link.TakeCalls(), Calls{"SetPowerReadOutputData"});
+}
+
 TEST_F(PanelModelTest, LinkLostDuringABatchAbandonsItForTheModelRequest) {
     BringUpPolling();
     model.KnobPositionChangeFinished(KnobId::Voltage);

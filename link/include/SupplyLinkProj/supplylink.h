@@ -114,8 +114,16 @@
  *   OnDestroy on the final Release while a sink is still set, are raised.
  *
  * Messages for the user that the control shows by itself ("No device was
- * found!", an open failure during a port search) go to the hook set with
- * SupplyLinkX_SetMessageHook, or to standard error without one.
+ * found!", an open failure during a port search, a port that is no serial
+ * device) go to the hook set with SupplyLinkX_SetMessageHook, or to standard
+ * error without one. A search says each of them once until the supply answers
+ * again or the host chooses a port (SetCommPort), so a host that keeps
+ * searching while the supply is away is not repeated at.
+ *
+ * A send (SetPowerReadOutputData, SetPowerRunSteps with an index in the list)
+ * fails when the port is not open, when the line does not drain and the
+ * writer's queue is full, or when an earlier write failed; the error text
+ * names the port, e.g. "The serial port COM1 (/dev/ttyUSB0) is not open".
  *
  * Registration
  *   DllRegisterServer writes $XDG_DATA_HOME/SupplyLinkProj/SupplyLinkX.reg
@@ -343,6 +351,14 @@ SUPPLYLINK_API HRESULT SupplyLinkX_SetEventSink(ISupplyLinkX* obj, SupplyLinkEve
 SUPPLYLINK_API int SupplyLinkX_EventFd(ISupplyLinkX* obj);
 /* Does the pending work; raises events synchronously. Never blocks. */
 SUPPLYLINK_API HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj);
+/* Whether the control holds an open port and whether its port search runs, as
+ * SUPPLYLINK_STATE_* flags. A port goes away by itself when the device hangs up
+ * (an unplugged adapter) or an open fails; a host that wants the supply back
+ * restarts the search (SetPowerIsSingle(2), SetPowerAddress) when neither flag
+ * is set and the supply has been silent for a while. */
+#define SUPPLYLINK_STATE_PORT_OPEN 1
+#define SUPPLYLINK_STATE_SEARCHING 2
+SUPPLYLINK_API HRESULT SupplyLinkX_GetLinkState(ISupplyLinkX* obj, int32_t* state);
 /* Where the control's own messages for the user go (NULL: standard error). */
 SUPPLYLINK_API HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkMessageHook show,
                                                   void* context);
