@@ -4,6 +4,8 @@
 // set of rules.
 #pragma once
 
+#include "SupplyLinkProj/supplylink.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,26 +17,29 @@ constexpr std::size_t kFrameSize = 26;
 constexpr std::uint8_t kStartByte = 0xAA;
 using Frame = std::array<std::uint8_t, kFrameSize>;
 
-// Command codes (control -> supply) and reply codes (supply -> control).
+// Command codes (control -> supply) and reply codes (supply -> control). The
+// reply codes and result bytes are the library's public contract (what
+// GetPowerNewDataFlag and GetPowerCtrlResult return), so they come from the
+// public header. The two queries are answered under their own code.
 enum : std::uint8_t {
-    rplCtrlResult = 0x12,
+    rplCtrlResult = SUPPLYLINK_REPLY_CTRL_RESULT,
     cmdCtrlMode = 0x20,
     cmdOutputState = 0x21,
     cmdVoltageMax = 0x22,
     cmdVoltagePreset = 0x23,
     cmdCurrentPreset = 0x24,
-    cmdReadStatus = 0x26,
-    cmdReadModel = 0x31,
+    cmdReadStatus = SUPPLYLINK_REPLY_STATUS,
+    cmdReadModel = SUPPLYLINK_REPLY_MODEL,
     cmdLocalKey = 0x37,
 };
 
 // Result bytes of a command-result reply.
 enum : std::uint8_t {
-    resOperationCorrect = 0x80,
-    resCheckError = 0x90,
-    resErrorParam = 0xA0,
-    resErrorCommand = 0xB0,
-    resErrorInefficacyCommand = 0xC0,
+    resOperationCorrect = SUPPLYLINK_RESULT_OPERATION_CORRECT,
+    resCheckError = SUPPLYLINK_RESULT_CHECK_ERROR,
+    resErrorParam = SUPPLYLINK_RESULT_ERROR_PARAM,
+    resErrorCommand = SUPPLYLINK_RESULT_ERROR_COMMAND,
+    resErrorInefficacyCommand = SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND,
 };
 
 // Bits of the status reply's state byte.

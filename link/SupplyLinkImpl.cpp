@@ -95,7 +95,7 @@ struct TSupplyLinkX::Impl {
     double CurrentPreset = 0;
     bool PortFound = false;
     bool isHot = false;
-    std::int32_t NewDataFlag = 0;
+    std::int32_t NewDataFlag = SUPPLYLINK_REPLY_NONE;
     bool isPowerOn = false;
     std::uint8_t LocalKey = 0;
     std::string PowerType;
@@ -232,7 +232,7 @@ void TSupplyLinkX::Impl::CommPowerReceiveData(const SerialPort::Block& block) {
     loop.StopTimer(TimerFindComm);
     searchMessagesShown.clear();
     iLedRectangle2 = true;
-    NewDataFlag = 0;
+    NewDataFlag = SUPPLYLINK_REPLY_NONE;
     MissCount = 0;
     if (block.size() != kFrameSize)
         return;
@@ -274,7 +274,7 @@ void TSupplyLinkX::Impl::TimerPowerTimer() {
     ++MissCount;
     if (MissCount > kMissLimit) {
         MissCount = 0;
-        NewDataFlag = -1;
+        NewDataFlag = SUPPLYLINK_REPLY_TIMEOUT;
         Report();
     }
 }
@@ -286,7 +286,7 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         // Stopped before the report, so a host that runs a nested loop from its
         // handler cannot see a second give-up.
         loop.StopTimer(TimerFindComm);
-        NewDataFlag = -1;
+        NewDataFlag = SUPPLYLINK_REPLY_TIMEOUT;
         Report();
         ShowSearchMessage(kNoDevice);
         break;
@@ -345,7 +345,7 @@ void TSupplyLinkX::SetCommStart() {
         return;
     impl_->loop.StartTimer(impl_->TimerPower);
     impl_->CloseComm();
-    impl_->NewDataFlag = 0;
+    impl_->NewDataFlag = SUPPLYLINK_REPLY_NONE;
     impl_->OpenComm();
 }
 

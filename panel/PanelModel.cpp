@@ -1,21 +1,13 @@
 #include "panel/PanelModel.h"
 
+#include "SupplyLinkProj/supplylink.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ln {
 
 namespace {
-
-constexpr std::int32_t kReplyCommandResult = 0x12;
-constexpr std::int32_t kReplyStatus = 0x26;
-constexpr std::int32_t kReplyModel = 0x31;
-
-constexpr std::int32_t kResultCorrect = 0x80;
-constexpr std::int32_t kResultCheckError = 0x90;
-constexpr std::int32_t kResultParam = 0xA0;
-constexpr std::int32_t kResultCommand = 0xB0;
-constexpr std::int32_t kResultInefficacy = 0xC0;
 
 constexpr std::int32_t kRegulationCV = 4;
 constexpr std::int32_t kRegulationCC = 8;
@@ -187,11 +179,11 @@ void PanelModel::LinkReceiveData() {
             lastLinkError_.clear();
             lamps_[Index(LampId::RX)] = !lamps_[Index(LampId::RX)];
             status_[2] = Messages.CommSuccessful;
-            if (code == kReplyCommandResult) {
+            if (code == SUPPLYLINK_REPLY_CTRL_RESULT) {
                 ShowCommandResult();
-            } else if (code == kReplyStatus) {
+            } else if (code == SUPPLYLINK_REPLY_STATUS) {
                 ShowStatus();
-            } else if (code == kReplyModel) {
+            } else if (code == SUPPLYLINK_REPLY_MODEL) {
                 ApplyModel();
                 runner_.StepAnswered();
             }
@@ -212,29 +204,30 @@ void PanelModel::ShowCommandResult() {
     const std::int32_t result = link_->GetPowerCtrlResult() & 0xFF;
     std::string text;
     switch (result) {
-    case kResultCorrect:
+    case SUPPLYLINK_RESULT_OPERATION_CORRECT:
         text = Messages.OperationCorrect;
         break;
-    case kResultCheckError:
+    case SUPPLYLINK_RESULT_CHECK_ERROR:
         text = Messages.CheckError;
         break;
-    case kResultParam:
+    case SUPPLYLINK_RESULT_ERROR_PARAM:
         text = Messages.ErrorParam;
         break;
-    case kResultCommand:
+    case SUPPLYLINK_RESULT_ERROR_COMMAND:
         text = Messages.ErrorCommand;
         break;
-    case kResultInefficacy:
+    case SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND:
         text = Messages.ErrorInefficacyCommand;
         break;
     default:
         break;
     }
     status_[1] = text;
-    // A refused command is answered all the same; only a garbled frame (0x90)
-    // or an unknown result is worth sending again.
-    if (result == kResultCorrect || result == kResultParam || result == kResultCommand ||
-        result == kResultInefficacy)
+    // A refused command is answered all the same; only a garbled frame or an
+    // unknown result is worth sending again.
+    if (result == SUPPLYLINK_RESULT_OPERATION_CORRECT || result == SUPPLYLINK_RESULT_ERROR_PARAM ||
+        result == SUPPLYLINK_RESULT_ERROR_COMMAND ||
+        result == SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND)
         runner_.StepAnswered();
 }
 

@@ -8,7 +8,8 @@ from the library's own interface description, and carry Pythonic names:
         link.on_receive_data = lambda: print(link.get_power_new_data_flag())
         link.set_power_is_single(2)
         link.set_power_address(0)          # searches COM1..COM10 for the supply
-        link.run(until=lambda: link.get_power_new_data_flag() == 0x31, timeout=15)
+        link.run(until=lambda: link.get_power_new_data_flag() == supplylink.REPLY_MODEL,
+                 timeout=15)
         print(link.get_power_model())
 
 A method whose parameters are all "in" returns None; a getter returns its
@@ -20,6 +21,11 @@ Events arrive while dispatch() or run() runs, on the calling thread: assign
 on_receive_data (and, if ever needed, on_destroy and the other event names)
 to a callable without arguments; on_key_press gets the key code and may return
 a replacement.
+
+The supply's codes carry the C header's names without their SUPPLYLINK_ prefix:
+get_power_new_data_flag() returns a REPLY_ code, get_power_ctrl_result() a
+RESULT_ code, and describe_result() says what a result means, for example
+"refused: value out of range (0xA0)".
 """
 
 import collections
@@ -31,13 +37,48 @@ import re
 import select
 import time
 
-__all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "registration_file"]
+__all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "registration_file",
+           "describe_result", "RESULT_MEANINGS",
+           "REPLY_TIMEOUT", "REPLY_NONE", "REPLY_CTRL_RESULT", "REPLY_STATUS", "REPLY_MODEL",
+           "RESULT_OPERATION_CORRECT", "RESULT_CHECK_ERROR", "RESULT_ERROR_PARAM",
+           "RESULT_ERROR_COMMAND", "RESULT_ERROR_INEFFICACY_COMMAND"]
 
 LIBRARY_NAME = "libSupplyLinkProj.so.1"
 
 S_OK = 0
 S_FALSE = 1
 VT_EMPTY, VT_I4, VT_R8, VT_BSTR, VT_UI2, VT_BYREF = 0, 3, 5, 8, 18, 0x4000
+
+# What get_power_new_data_flag() returns. The library lists the same codes in its
+# interface description (enums SupplyLinkReply and SupplyLinkResult); the tests
+# hold these names to it.
+REPLY_TIMEOUT = -1        # reply time-out, or a port search that found nothing
+REPLY_NONE = 0            # the last block held no valid frame
+REPLY_CTRL_RESULT = 0x12  # command result: read get_power_ctrl_result()
+REPLY_STATUS = 0x26       # status and measurements: read get_power_datas()
+REPLY_MODEL = 0x31        # model and version: read get_power_model(), get_power_version()
+
+# What get_power_ctrl_result() returns after a setting command.
+RESULT_OPERATION_CORRECT = 0x80
+RESULT_CHECK_ERROR = 0x90
+RESULT_ERROR_PARAM = 0xA0
+RESULT_ERROR_COMMAND = 0xB0
+RESULT_ERROR_INEFFICACY_COMMAND = 0xC0
+
+RESULT_MEANINGS = {
+    RESULT_OPERATION_CORRECT: "done",
+    RESULT_CHECK_ERROR: "not carried out: the supply saw a wrong checksum, send it again",
+    RESULT_ERROR_PARAM: "refused: value out of range",
+    RESULT_ERROR_COMMAND: "refused: unknown command",
+    RESULT_ERROR_INEFFICACY_COMMAND: "refused: the supply is under panel control",
+}
+
+
+def describe_result(result):
+    """What a command result means, with its code: 'refused: value out of
+    range (0xA0)'."""
+    return "%s (0x%02X)" % (RESULT_MEANINGS.get(result, "unknown result"), result & 0xFF)
+
 
 HRESULT = ctypes.c_int32
 BSTR = ctypes.c_void_p  # char16_t*, freed with SupplyLink_FreeString

@@ -96,7 +96,22 @@ std::string BuildInterfaceDescription() {
               {{"afbNone", 0}, {"afbSingle", 1}, {"afbSunken", 2}, {"afbRaised", 3}}, false);
     WriteEnum(out, "TxPrintScale", {{"poNone", 0}, {"poProportional", 1}, {"poPrintToFit", 2}},
               false);
-    WriteEnum(out, "TxMouseButton", {{"mbLeft", 0}, {"mbRight", 1}, {"mbMiddle", 2}}, true);
+    WriteEnum(out, "TxMouseButton", {{"mbLeft", 0}, {"mbRight", 1}, {"mbMiddle", 2}}, false);
+    // The protocol's codes as the header names them, so a client without the C
+    // header (a script) can check its own names against the library it loaded.
+#define LN_NAMED(code) {#code, code}
+    WriteEnum(out, "SupplyLinkReply",
+              {LN_NAMED(SUPPLYLINK_REPLY_TIMEOUT), LN_NAMED(SUPPLYLINK_REPLY_NONE),
+               LN_NAMED(SUPPLYLINK_REPLY_CTRL_RESULT), LN_NAMED(SUPPLYLINK_REPLY_STATUS),
+               LN_NAMED(SUPPLYLINK_REPLY_MODEL)},
+              false);
+    WriteEnum(out, "SupplyLinkResult",
+              {LN_NAMED(SUPPLYLINK_RESULT_OPERATION_CORRECT),
+               LN_NAMED(SUPPLYLINK_RESULT_CHECK_ERROR), LN_NAMED(SUPPLYLINK_RESULT_ERROR_PARAM),
+               LN_NAMED(SUPPLYLINK_RESULT_ERROR_COMMAND),
+               LN_NAMED(SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND)},
+              true);
+#undef LN_NAMED
     out << "  ]\n}\n";
     return out.str();
 }

@@ -13,9 +13,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import supplylink  # noqa: E402
 
-REPLY_RESULT, REPLY_STATUS, REPLY_MODEL = 0x12, 0x26, 0x31
-OPERATION_CORRECT = 0x80
-
 
 class Supply:
     """The host's side of the conversation: one request, one awaited reply."""
@@ -28,21 +25,22 @@ class Supply:
 
     def await_reply(self, wanted, what):
         self.replies.clear()
-        if not self.link.run(until=lambda: any(r in wanted or r < 0 for r in self.replies),
+        if not self.link.run(until=lambda: any(r in wanted or r == supplylink.REPLY_TIMEOUT
+                                               for r in self.replies),
                              timeout=self.timeout):
             raise SystemExit("No reply to %s" % what)
-        if self.replies[-1] < 0:
+        if self.replies[-1] == supplylink.REPLY_TIMEOUT:
             raise SystemExit("The supply did not answer %s" % what)
         return self.replies[-1]
 
     def find(self, address):
         self.link.set_power_is_single(2)
         self.link.set_power_address(address)  # starts the port search
-        self.await_reply((REPLY_MODEL,), "the search")
+        self.await_reply((supplylink.REPLY_MODEL,), "the search")
 
     def status(self):
         self.link.set_power_read_output_data()
-        self.await_reply((REPLY_STATUS,), "the status query")
+        self.await_reply((supplylink.REPLY_STATUS,), "the status query")
         return self.link.get_power_datas()
 
     def run_batch(self, prepare_steps):
@@ -53,10 +51,10 @@ class Supply:
             prepare(index)
         for index in range(len(prepare_steps)):
             self.link.set_power_run_steps(index)
-            self.await_reply((REPLY_RESULT,), "step %d" % index)
+            self.await_reply((supplylink.REPLY_CTRL_RESULT,), "step %d" % index)
             result = self.link.get_power_ctrl_result()
-            if result != OPERATION_CORRECT:
-                raise SystemExit("Step %d was refused (result 0x%02X)" % (index, result))
+            if result != supplylink.RESULT_OPERATION_CORRECT:
+                raise SystemExit("Step %d: %s" % (index, supplylink.describe_result(result)))
 
 
 def show_status(datas):

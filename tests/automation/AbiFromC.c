@@ -404,7 +404,7 @@ static void TestRegistration(void) {
     CHECK(DllRegisterServer() == S_OK, "register");
     CHECK(FileHas(file, "ProgID=" SUPPLYLINK_PROGID "\n"), "ProgID");
     CHECK(FileHas(file, "CLSID={CD0D3960-6EDB-4A36-ACBB-2F8CB7898B28}\n"), "CLSID");
-    CHECK(FileHas(file, "Version=1.5.1.1\n"), "version");
+    CHECK(FileHas(file, "Version=" SUPPLYLINK_FILE_VERSION "\n"), "version");
     CHECK(FileHas(file, "Library=/"), "absolute library path");
     CHECK(DllRegisterServer() == S_OK, "register again");
     CHECK(DllUnregisterServer() == S_OK && access(file, F_OK) != 0, "unregister");

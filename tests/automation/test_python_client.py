@@ -49,21 +49,29 @@ class Simulator:
 
 
 class ExampleScript(unittest.TestCase):
-    def test_finds_the_supply_and_switches_the_output(self):
+    def run_example(self, *arguments):
         simulator = Simulator()
         try:
-            done = subprocess.run(
+            return subprocess.run(
                 [sys.executable, os.path.join(PYTHON_DIR, "examples", "find_supply.py"),
-                 "--library", LIBRARY, "--voltage", "12", "--current", "0.5"],
+                 "--library", LIBRARY] + list(arguments),
                 capture_output=True, text=True, timeout=120)
         finally:
             simulator.close()
+
+    def test_finds_the_supply_and_switches_the_output(self):
+        done = self.run_example("--voltage", "12", "--current", "0.5")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stdout, r"Model:    \S+")
         self.assertIn("Set:      12.000 V  0.500 A", done.stdout)
         self.assertIn("Output:   on", done.stdout)
         self.assertIn("Control:  PC", done.stdout)
         self.assertIn("Output switched off", done.stdout)
+
+    def test_a_refused_step_is_told_by_its_meaning(self):
+        done = self.run_example("--voltage", "500")
+        self.assertNotEqual(done.returncode, 0, done.stdout)
+        self.assertIn("Step 1: refused: value out of range (0xA0)", done.stderr)
 
 
 class Module(unittest.TestCase):
@@ -98,6 +106,16 @@ class Module(unittest.TestCase):
         self.assertEqual(datas.voltage, 0.0)
         self.assertEqual(datas.local_key, 0)
 
+    def test_protocol_codes_are_the_librarys(self):
+        enums = {e["name"]: e["values"]
+                 for e in supplylink._Library.get(LIBRARY).description["enums"]}
+        codes = dict(enums["SupplyLinkReply"], **enums["SupplyLinkResult"])
+        for name, value in codes.items():
+            self.assertEqual(getattr(supplylink, name[len("SUPPLYLINK_"):]), value, name)
+        for value in enums["SupplyLinkResult"].values():
+            self.assertIn(value, supplylink.RESULT_MEANINGS)
+        self.assertEqual(supplylink.describe_result(0x77), "unknown result (0x77)")
+
     def test_a_handler_error_comes_out_of_the_loop(self):
         simulator = Simulator()
         try:
@@ -111,7 +129,7 @@ class Module(unittest.TestCase):
             self.link.set_power_read_output_data()
             with self.assertRaisesRegex(ValueError, "from the handler"):
                 self.link.run(timeout=5)
-            self.assertEqual(self.link.get_power_new_data_flag(), 0x26)
+            self.assertEqual(self.link.get_power_new_data_flag(), supplylink.REPLY_STATUS)
             self.link.on_receive_data = None
             self.assertFalse(self.link.run(until=lambda: False, timeout=0.2))
         finally:

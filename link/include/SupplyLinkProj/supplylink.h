@@ -93,10 +93,11 @@
  *   28 206 GetPowerVoltagePreset  (out result double Value)
  *   29 207 GetPowerVoltageMax     (out result double Value)
  *   30 208 GetPowerNewDataFlag    (out result int Value)  last reply code 0-255, 0, or -1
+ *                                  (SUPPLYLINK_REPLY_*)
  *   31 209 GetPowerOutputState    (out result int Value)
  *   32 210 GetPowerLocalKey       (out result int Value)  0-255
  *   33 211 GetPowerCtrlMode       (out result int Value)
- *   34 212 GetPowerCtrlResult     (out result int Value)
+ *   34 212 GetPowerCtrlResult     (out result int Value)  SUPPLYLINK_RESULT_*
  *   35 213 GetPowerModel          (out result text Value)
  *   36 214 GetPowerVersion        (out result text Value)
  *   37 215 GetPowerBarCode        (out result text Value) always empty
@@ -129,8 +130,8 @@
  *   DllRegisterServer writes $XDG_DATA_HOME/SupplyLinkProj/SupplyLinkX.reg
  *   (default ~/.local/share/...), a small "key=value" file naming the CLSID, the
  *   ProgID "SupplyLinkProj.SupplyLinkX", the library's path and its version
- *   1.5.1.1, so that other clients can find the library. DllUnregisterServer
- *   removes it. DllGetClassObject hands out the class factory of SupplyLinkX;
+ *   (SUPPLYLINK_FILE_VERSION), so that other clients can find the library.
+ *   DllUnregisterServer removes it. DllGetClassObject hands out the class factory of SupplyLinkX;
  *   DllCanUnloadNow says S_OK when no object and no factory lock is alive.
  * ---------------------------------------------------------------------------
  */
@@ -182,6 +183,33 @@ typedef int32_t HRESULT;
 #define SUCCEEDED_HR(hr) ((HRESULT)(hr) >= 0)
 #define FAILED_HR(hr) ((HRESULT)(hr) < 0)
 
+/* ---- the supply's protocol codes ------------------------------------------ */
+/* GetPowerNewDataFlag: the code of the last reply the control decoded, or one of
+ * the two values below it. */
+#define SUPPLYLINK_REPLY_TIMEOUT (-1)     /* reply time-out, or a port search that found nothing */
+#define SUPPLYLINK_REPLY_NONE 0           /* the last block held no valid frame */
+#define SUPPLYLINK_REPLY_CTRL_RESULT 0x12 /* command result: read GetPowerCtrlResult */
+#define SUPPLYLINK_REPLY_STATUS 0x26      /* status and measurements: read GetPowerDatas */
+#define SUPPLYLINK_REPLY_MODEL 0x31       /* model and version: read GetPowerModel/Version */
+
+/* GetPowerCtrlResult: the supply's answer to a setting command. The texts in
+ * quotes are what the control program shows for them. */
+/* "Operation Correct": done. */
+#define SUPPLYLINK_RESULT_OPERATION_CORRECT 0x80
+/* "Check error!": the frame arrived with a wrong checksum and was not acted on;
+ * sending it again is worthwhile. */
+#define SUPPLYLINK_RESULT_CHECK_ERROR 0x90
+/* "Error Param": refused, a value out of range (a voltage set-point above the
+ * upper limit, a current above the model's maximum, a negative value, a switch
+ * value other than 0 or 1). */
+#define SUPPLYLINK_RESULT_ERROR_PARAM 0xA0
+/* "Error Command": refused, the supply does not know the command code. */
+#define SUPPLYLINK_RESULT_ERROR_COMMAND 0xB0
+/* "Error Inefficacy Command": refused, the supply is under panel control and
+ * takes no setting but PC control on/off (SetPowerCtrlMode) until it is under PC
+ * control. */
+#define SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND 0xC0
+
 /* ---- texts ---------------------------------------------------------------- */
 typedef char16_t* BSTR;
 
@@ -222,8 +250,9 @@ static const SupplyLinkGUID CLSID_SupplyLinkX = {
     0xCD0D3960, 0x6EDB, 0x4A36, {0xAC, 0xBB, 0x2F, 0x8C, 0xB7, 0x89, 0x8B, 0x28}};
 
 #define SUPPLYLINK_PROGID "SupplyLinkProj.SupplyLinkX"
-#define SUPPLYLINK_FILE_VERSION "1.5.1.1"
-#define SUPPLYLINK_LIBRARY_NAME "libSupplyLinkProj.so.1"
+/* SUPPLYLINK_FILE_VERSION ("major.minor.patch.build") and SUPPLYLINK_LIBRARY_NAME
+ * (the file name a client loads), written by the build. */
+#include "SupplyLinkProj/supplylink_version.h"
 
 /* ---- late-binding arguments ----------------------------------------------- */
 enum { VT_EMPTY = 0, VT_I4 = 3, VT_R8 = 5, VT_BSTR = 8, VT_UI2 = 18, VT_BYREF = 0x4000 };
@@ -367,7 +396,8 @@ SUPPLYLINK_API HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkM
 SUPPLYLINK_API HRESULT SupplyLink_GetErrorInfo(BSTR* description);
 /* JSON description of the interfaces; static storage, do not free. */
 SUPPLYLINK_API const char* SupplyLink_InterfaceDescription(void);
-/* "1.5.1.1" */
+/* SUPPLYLINK_FILE_VERSION of the library that was loaded, which may be newer than
+ * the header a client was built with. */
 SUPPLYLINK_API const char* SupplyLink_Version(void);
 
 /* The in-process server entry points. */
