@@ -104,6 +104,9 @@ void ScpiServer::Accept() {
         // Answers are short and awaited one by one: send each at once.
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (limits_.socketSendBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.socketSendBuffer,
+                       sizeof limits_.socketSendBuffer);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->peer = peer;

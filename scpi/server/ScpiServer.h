@@ -22,6 +22,10 @@ struct ServerLimits {
     std::size_t maxClients = 32;
     std::size_t maxQueuedLines = 64;        // per client; beyond it the socket is not read
     std::size_t maxPendingOutput = 1 << 18; // bytes of unread answers per client
+    // The socket's own send buffer: answers are short, so a client that reads
+    // them needs little, and one that does not is noticed before the kernel
+    // has buffered megabytes for it.
+    int socketSendBuffer = 1 << 16;
 };
 
 class ScpiServer {
