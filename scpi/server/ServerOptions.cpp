@@ -67,7 +67,8 @@ Numbers take V, mV, A or mA. Settings need PC control: send SYSTem:REMote first.
 Settings are sent to the supply and wait for its answer, so "VOLT 5;*OPC?" answers
 once the supply has the new voltage. Readings (MEASure, the set-point and output
 queries, STATus) are answered from the background status poll and cost no serial
-exchange; they are at most one poll interval old. When the supply does not answer,
+exchange; they are at most one poll interval old (about three while settings follow
+each other without a pause). When the supply does not answer,
 readings return 9.91E+37 and queue -240 "Hardware error".
 
 Errors (SYSTem:ERRor?, at most 20 per connection): -222 value refused by the supply

@@ -19,7 +19,7 @@ constexpr int kResultNotUnderPcControl = 0xC0;
 // A client that sends its next setting as soon as it hears the last one was
 // taken gets the line before the next status poll, so a sequence of settings
 // costs one exchange each rather than two.
-constexpr std::chrono::milliseconds kFollowUpGrace{20};
+constexpr std::chrono::milliseconds kFollowUpGrace{50};
 
 // After a garbled block the rest of it may still be on the line; give it time
 // to pass before the next frame, so the next reply comes back on its own.
@@ -58,7 +58,12 @@ const char* SettingOutcomeText(SettingOutcome outcome) {
 SupplyController::SupplyController(const ControllerOptions& options, Notice notice)
     : options_(options), notice_(std::move(notice)) {
     link_ = std::make_unique<LinkHandle>([this] { OnReceiveData(); },
-                                         [this](const std::string& text) { Say(text); });
+                                         [this](const std::string& text) {
+                                             // A search that found nothing is reported
+                                             // below, with the ports it tried.
+                                             if (text != "No device was found!")
+                                                 Say(text);
+                                         });
 }
 
 // Settings still waiting are dropped with their completions: whoever submitted
@@ -233,10 +238,11 @@ void SupplyController::Advance(Clock::time_point now) {
         return;
     }
     if (!operations_.empty()) {
-        // Settings come first, but never keep the readings from being refreshed
-        // for more than one extra poll interval.
+        // Settings come first, but a client sending one after another must not
+        // keep the readings from being refreshed: about three settings, then a
+        // status poll.
         const bool pollOverdue =
-            options_.pollInterval.count() > 0 && now - lastStatusSent_ >= 2 * options_.pollInterval;
+            options_.pollInterval.count() > 0 && now - lastStatusSent_ >= 3 * options_.pollInterval;
         if (pollOverdue && modelKnown_)
             SendStatus(now);
         else
