@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""ln4300-scpi against the simulated supply, through PyVISA (pure-Python backend).
+
+Prints:
+  - MEAS:VOLT? round trips per second and their latency, through PyVISA and through
+    a bare socket (the latter is close to the server's own time: goal under 1 ms,
+    since readings come from the background poll and cost no serial exchange);
+  - VOLT <n>;*OPC? latency, for commands sent back to back and for commands sent
+    at random moments (goal: one supply exchange, about 155 ms at 9600 baud, plus
+    under 2 ms; a status poll already on the line when the command arrives has to
+    finish first).
+
+Usage: scpi_bench [--queries N] [--settings N]
+Environment: LN4300_SIM, LN4300_SCPI (set by the generated wrapper).
+"""
+
+import argparse
+import os
+import random
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+import pyvisa
+
+
+def start(command, env=None):
+    return subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def drain(stream):
+    threading.Thread(target=lambda: [None for _ in stream], daemon=True).start()
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def show(name, samples_ms):
+    print("  %-34s median %8.3f ms   min %8.3f   p90 %8.3f   max %8.3f   (n=%d)" % (
+        name, statistics.median(samples_ms), min(samples_ms), percentile(samples_ms, 0.9),
+        max(samples_ms), len(samples_ms)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--queries", type=int, default=2000)
+    parser.add_argument("--settings", type=int, default=40)
+    options = parser.parse_args()
+
+    sim = start([os.environ["LN4300_SIM"], "--no-log", "--pc-control", "--load", "10"])
+    slave = sim.stdout.readline().strip()
+    drain(sim.stdout)
+    env = dict(os.environ)
+    for port in range(1, 11):
+        env["SUPPLYLINK_COM%d" % port] = slave if port == 1 else ""
+    server = start([os.environ["LN4300_SCPI"], "--listen", "127.0.0.1:0"], env)
+    port = int(server.stdout.readline().strip().rsplit(":", 1)[1])
+    drain(server.stderr)
+
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                            write_termination="\n", timeout=5000)
+    try:
+        deadline = time.monotonic() + 20
+        while inst.query("MEAS:VOLT?") == "9.91E+37" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        # The waiting above queued "no reading" errors; start clean.
+        inst.query("*CLS;SYST:REM;VOLT 5;CURR 1;OUTP ON;*OPC?")
+
+        print("MEAS:VOLT? through PyVISA, %d queries:" % options.queries)
+        samples = []
+        start_all = time.perf_counter()
+        for _ in range(options.queries):
+            t = time.perf_counter()
+            inst.query("MEAS:VOLT?")
+            samples.append((time.perf_counter() - t) * 1000)
+        elapsed = time.perf_counter() - start_all
+        print("  %.0f round trips per second" % (options.queries / elapsed))
+        show("round trip", samples)
+
+        print("MEAS:VOLT? through a bare socket, %d queries:" % options.queries)
+        raw = socket.create_connection(("127.0.0.1", port))
+        raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        samples = []
+        start_all = time.perf_counter()
+        for _ in range(options.queries):
+            t = time.perf_counter()
+            raw.sendall(b"MEAS:VOLT?\n")
+            answer = b""
+            while not answer.endswith(b"\n"):
+                answer += raw.recv(64)
+            samples.append((time.perf_counter() - t) * 1000)
+        elapsed = time.perf_counter() - start_all
+        raw.close()
+        print("  %.0f round trips per second" % (options.queries / elapsed))
+        show("round trip", samples)
+
+        print("VOLT <n>;*OPC? through PyVISA, %d settings each:" % options.settings)
+        back_to_back = []
+        for i in range(options.settings):
+            t = time.perf_counter()
+            inst.query("VOLT %.3f;*OPC?" % (1 + (i % 10)))
+            back_to_back.append((time.perf_counter() - t) * 1000)
+        show("back to back", back_to_back)
+        random.seed(1)
+        spread = []
+        for i in range(options.settings):
+            time.sleep(random.uniform(0.05, 0.45))
+            t = time.perf_counter()
+            inst.query("VOLT %.3f;*OPC?" % (1 + (i % 10)))
+            spread.append((time.perf_counter() - t) * 1000)
+        show("at random moments", spread)
+        print("  (back to back, about every fourth setting lets an overdue status poll go"
+              " first, so that readings stay fresh)")
+        errors = inst.query("SYST:ERR?")
+        if not errors.startswith("0,"):
+            print("unexpected error: " + errors, file=sys.stderr)
+            return 1
+    finally:
+        inst.close()
+        rm.close()
+        server.terminate()
+        server.wait(timeout=10)
+        sim.stdin.close()
+        sim.terminate()
+        sim.wait(timeout=10)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,118 @@
+#include "ctl/CtlOptions.h"
+
+#include "common/OptionReader.h"
+
+namespace ln::scpi {
+namespace {
+
+// The frames carry set-points as signed 32-bit milli-units.
+constexpr double kLargestEncodable = 2147483.647;
+
+bool OnOff(const std::string& word, const std::string& command) {
+    if (word == "on" || word == "1")
+        return true;
+    if (word == "off" || word == "0")
+        return false;
+    throw UsageError(command + " takes on or off, not \"" + word + "\"");
+}
+
+} // namespace
+
+CtlOptions ParseCtlOptions(int argc, char** argv) {
+    CtlOptions options;
+    OptionReader reader(argc, argv);
+    bool haveCommand = false;
+    std::string commandName;
+    while (!reader.Done()) {
+        const std::string word = reader.Next();
+        if (word == "--help" || word == "-h") {
+            options.command = CtlCommand::Help;
+            return options;
+        }
+        if (word == "--port") {
+            options.controller.port = reader.Integer(word, 1, 255);
+        } else if (word == "--address") {
+            options.controller.address = reader.Integer(word, 0, 255);
+        } else if (word == "--baud") {
+            options.controller.baudRate = reader.Integer(word, 50, 4000000);
+        } else if (word == "--timeout") {
+            options.timeoutSeconds = reader.Number(word, 0.5, 3600);
+        } else if (haveCommand && options.command == CtlCommand::Set &&
+                   (word == "--voltage" || word == "--current")) {
+            const double value = reader.Number(word, 0, kLargestEncodable);
+            (word == "--voltage" ? options.voltage : options.current) = value;
+        } else if (haveCommand && options.command == CtlCommand::Log && word == "--csv") {
+            options.csvPath = reader.Value(word);
+        } else if (haveCommand && options.command == CtlCommand::Log && word == "--interval") {
+            // Readings come from a 5 Hz poll: a shorter interval would repeat them.
+            options.intervalSeconds = reader.Number(word, 0.2, 86400);
+        } else if (haveCommand && options.command == CtlCommand::Log && word == "--duration") {
+            options.durationSeconds = reader.Number(word, 0.001, 1e9);
+        } else if (!haveCommand && word.rfind("-", 0) != 0) {
+            haveCommand = true;
+            commandName = word;
+            if (word == "find")
+                options.command = CtlCommand::Find;
+            else if (word == "status")
+                options.command = CtlCommand::Status;
+            else if (word == "set")
+                options.command = CtlCommand::Set;
+            else if (word == "output" || word == "remote") {
+                options.command = word == "output" ? CtlCommand::Output : CtlCommand::Remote;
+                if (reader.Done())
+                    throw UsageError(word + " takes on or off");
+                options.on = OnOff(reader.Next(), word);
+            } else if (word == "log")
+                options.command = CtlCommand::Log;
+            else
+                throw UsageError("unknown command \"" + word + "\" (see --help)");
+        } else {
+            throw UsageError("unknown option " + word +
+                             (haveCommand ? " for " + commandName : std::string()) +
+                             " (see --help)");
+        }
+    }
+    if (!haveCommand)
+        throw UsageError("no command given (see --help)");
+    if (options.command == CtlCommand::Set && !options.voltage && !options.current)
+        throw UsageError("set needs --voltage V, --current A or both");
+    if (options.command == CtlCommand::Log && options.csvPath.empty())
+        throw UsageError("log needs --csv FILE (- for standard output)");
+    if (options.command == CtlCommand::Find && options.controller.port != 0)
+        throw UsageError("find searches COM1..COM10; it takes no --port");
+    return options;
+}
+
+const char* CtlHelpText() {
+    return R"(Usage: ln4300-ctl [--port N] [--address N] [--baud N] [--timeout S] COMMAND
+
+Commands:
+  find                        which of COM1..COM10 answers, with model and version
+  status                      model, output, control, set-points and readings
+  set [--voltage V] [--current A]
+                              new set-points (volts, amperes); needs PC control
+  output on|off               switch the output; needs PC control
+  remote on|off               PC control on (panel locked) or off
+  log --csv FILE --interval S [--duration S]
+                              readings every S seconds (at least 0.2) into FILE
+                              ("-": standard output) until the duration has passed
+                              or Ctrl-C; columns time (ISO 8601), seconds, voltage,
+                              current, mode (CV, CC, UNREG, OFF, or NO-REPLY with
+                              empty readings). Progress goes to standard error when
+                              it is a terminal.
+
+Options:
+  --port N      use COMN only; without it COM1..COM10 are searched
+  --address N   the supply's address, 0-255 (default 0)
+  --baud N      baud rate (default 9600)
+  --timeout S   how long to look for the supply and wait for it (default 15)
+
+Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... names
+port n; otherwise port n is the n-th serial device present.
+
+Exit codes: 0 done, 1 refused by the supply, 2 no supply found or no answer,
+64 wrong usage.
+)";
+}
+
+} // namespace ln::scpi

@@ -1,0 +1,37 @@
+// The command line of ln4300-ctl: common options, then one command and its own.
+#pragma once
+
+#include "supply/SupplyController.h"
+
+#include <optional>
+#include <string>
+
+namespace ln::scpi {
+
+enum class CtlCommand { Help, Find, Status, Set, Output, Remote, Log };
+
+struct CtlOptions {
+    CtlCommand command = CtlCommand::Help;
+    ControllerOptions controller;
+    double timeoutSeconds = 15; // to find the supply and for each answer
+    // set
+    std::optional<double> voltage, current;
+    // output, remote
+    bool on = false;
+    // log
+    std::string csvPath; // "-": standard output
+    double intervalSeconds = 1;
+    std::optional<double> durationSeconds; // none: until interrupted
+};
+
+// Throws UsageError.
+CtlOptions ParseCtlOptions(int argc, char** argv);
+const char* CtlHelpText();
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitNoSupply = 2;
+constexpr int kExitUsage = 64;
+
+} // namespace ln::scpi

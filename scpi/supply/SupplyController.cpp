@@ -1,0 +1,472 @@
+#include "supply/SupplyController.h"
+
+#include "common/Rounding.h"
+
+#include <algorithm>
+
+namespace ln::scpi {
+namespace {
+
+constexpr int kReplyResult = 0x12;
+constexpr int kReplyStatus = 0x26;
+constexpr int kReplyModel = 0x31;
+
+constexpr int kResultDone = 0x80;
+constexpr int kResultChecksum = 0x90;
+constexpr int kResultOutOfRange = 0xA0;
+constexpr int kResultNotUnderPcControl = 0xC0;
+
+// A client that sends its next setting as soon as it hears the last one was
+// taken gets the line before the next status poll, so a sequence of settings
+// costs one exchange each rather than two.
+constexpr std::chrono::milliseconds kFollowUpGrace{50};
+
+// After a garbled block the rest of it may still be on the line; give it time
+// to pass before the next frame, so the next reply comes back on its own.
+constexpr std::chrono::milliseconds kAfterGarbage{150};
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    return text;
+}
+
+double ToMilli(double value) {
+    return static_cast<double>(RoundHalfEven(value * 1000.0)) / 1000.0;
+}
+
+} // namespace
+
+const char* SettingOutcomeText(SettingOutcome outcome) {
+    switch (outcome) {
+    case SettingOutcome::Done:
+        return "done";
+    case SettingOutcome::OutOfRange:
+        return "value out of range";
+    case SettingOutcome::NotUnderPcControl:
+        return "the supply is not under PC control";
+    case SettingOutcome::Refused:
+        return "refused by the supply";
+    case SettingOutcome::NoReply:
+        return "the supply did not answer";
+    case SettingOutcome::NoSupply:
+        return "no supply is connected";
+    }
+    return "?";
+}
+
+SupplyController::SupplyController(const ControllerOptions& options, Notice notice)
+    : options_(options), notice_(std::move(notice)) {
+    link_ = std::make_unique<LinkHandle>([this] { OnReceiveData(); },
+                                         [this](const std::string& text) {
+                                             // A search that found nothing is reported
+                                             // below, with the ports it tried.
+                                             if (text != "No device was found!")
+                                                 Say(text);
+                                         });
+}
+
+// Settings still waiting are dropped with their completions: whoever submitted
+// them is being torn down too.
+SupplyController::~SupplyController() = default;
+
+void SupplyController::Say(const std::string& text) {
+    // While the supply is missing, every retry would repeat the same lines.
+    if (!notice_ || !saidWhileMissing_.insert(text).second)
+        return;
+    notice_(text);
+}
+
+void SupplyController::Start() {
+    ++handling_;
+    StartLinking(Clock::now());
+    --handling_;
+}
+
+void SupplyController::StartLinking(Clock::time_point now) {
+    ISupplyLinkX& link = **link_;
+    link.SetCommStop();
+    exchange_ = ExchangeKind::None;
+    modelKnown_ = false;
+    link.SetCommBaudRate(options_.baudRate);
+    phaseSince_ = now;
+    nextPoll_ = now;
+    if (options_.port > 0) {
+        link.SetPowerIsSingle(1);
+        link.SetPowerAddress(options_.address);
+        link.SetCommPort(options_.port);
+        if (FAILED_HR(link.SetCommStart()))
+            Say("COM" + std::to_string(options_.port) + ": " +
+                LinkHandle::LastErrorText("the port could not be opened"));
+        phase_ = Phase::Open;
+    } else {
+        link.SetPowerIsSingle(2);
+        link.SetPowerAddress(options_.address); // starts the link's port search
+        phase_ = Phase::Searching;
+    }
+}
+
+bool SupplyController::Up(Clock::time_point now) const {
+    return haveGoodReply_ && now - lastGoodReply_ <= options_.lostAfter;
+}
+
+bool SupplyController::Ready() const {
+    return modelKnown_ && Up(Clock::now());
+}
+
+SupplySnapshot SupplyController::Snapshot() const {
+    const auto now = Clock::now();
+    SupplySnapshot snapshot = state_;
+    snapshot.connected = Up(now);
+    snapshot.statusFresh =
+        state_.statusTime != Clock::time_point{} && now - state_.statusTime <= options_.lostAfter;
+    return snapshot;
+}
+
+void SupplyController::Submit(std::vector<SettingStep> steps,
+                              std::function<void(SettingOutcome)> done) {
+    operations_.push_back({std::move(steps), std::move(done), 0});
+    if (handling_ == 0)
+        Tick();
+}
+
+void SupplyController::Dispatch() {
+    link_->Dispatch();
+    Tick();
+}
+
+void SupplyController::Tick() {
+    ++handling_;
+    const auto now = Clock::now();
+    if (exchange_ != ExchangeKind::None && now >= exchangeDeadline_)
+        HandleTimeout(now);
+    Advance(now);
+    --handling_;
+    // Completions run last, when this object is in a steady state, so that they
+    // may submit again.
+    while (handling_ == 0 && !finished_.empty()) {
+        auto [done, outcome] = std::move(finished_.front());
+        finished_.pop_front();
+        if (done)
+            done(outcome);
+        if (!operations_.empty() && exchange_ == ExchangeKind::None) {
+            ++handling_;
+            Advance(Clock::now());
+            --handling_;
+        }
+    }
+}
+
+SupplyController::Clock::time_point SupplyController::NextDeadline() const {
+    const auto now = Clock::now();
+    if (!finished_.empty())
+        return now;
+    if (exchange_ != ExchangeKind::None)
+        return exchangeDeadline_;
+    Clock::time_point next = now + std::chrono::seconds(1);
+    switch (phase_) {
+    case Phase::Idle:
+        break;
+    case Phase::Searching:
+        next = std::min(next, phaseSince_ + options_.searchSpan);
+        break;
+    case Phase::WaitingRetry:
+        next = std::min(next, phaseSince_ + options_.searchRetry);
+        break;
+    case Phase::Open:
+        if (!operations_.empty())
+            return now;
+        next = std::min(next, std::max(nextPoll_, followUpUntil_));
+        break;
+    }
+    return std::max(next, now);
+}
+
+void SupplyController::HandleTimeout(Clock::time_point now) {
+    const ExchangeKind kind = exchange_;
+    exchange_ = ExchangeKind::None;
+    if (kind != ExchangeKind::Setting || operations_.empty())
+        return;
+    if (++exchangeAttempt_ < options_.attempts) {
+        SendSetting(now);
+        return;
+    }
+    FinishOperation(SettingOutcome::NoReply);
+}
+
+void SupplyController::Advance(Clock::time_point now) {
+    if (exchange_ != ExchangeKind::None)
+        return;
+    switch (phase_) {
+    case Phase::Idle:
+        FailAll(SettingOutcome::NoSupply);
+        return;
+    case Phase::Searching:
+        // The search sends its own model requests; ours would only collide.
+        FailAll(SettingOutcome::NoSupply);
+        if (now - phaseSince_ < options_.searchSpan)
+            return;
+        // A search ended by a block that held no frame reports nothing; by now it
+        // is over either way, so go on with whatever port it left open.
+        phase_ = Phase::Open;
+        phaseSince_ = now;
+        break;
+    case Phase::WaitingRetry:
+        FailAll(SettingOutcome::NoSupply);
+        if (now - phaseSince_ >= options_.searchRetry)
+            StartLinking(now);
+        return;
+    case Phase::Open:
+        break;
+    }
+
+    const bool up = Up(now);
+    if (!up) {
+        FailAll(SettingOutcome::NoSupply);
+        if (haveGoodReply_ && !announcedLost_) {
+            announcedLost_ = true;
+            Say("The supply stopped answering");
+        }
+        const auto silentSince =
+            haveGoodReply_ ? std::max(lastGoodReply_, phaseSince_) : phaseSince_;
+        if (now - silentSince >= options_.reconnectAfter) {
+            StartLinking(now);
+            return;
+        }
+        if (now >= nextPoll_)
+            SendModel(now);
+        return;
+    }
+    if (!operations_.empty()) {
+        // Settings come first, but a client sending one after another must not
+        // keep the readings from being refreshed: about three settings, then a
+        // status poll.
+        const bool pollOverdue =
+            options_.pollInterval.count() > 0 && now - lastStatusSent_ >= 3 * options_.pollInterval;
+        if (pollOverdue && modelKnown_)
+            SendStatus(now);
+        else
+            SendSetting(now);
+        return;
+    }
+    if (now < nextPoll_ || now < followUpUntil_)
+        return;
+    if (!modelKnown_)
+        SendModel(now);
+    else if (options_.pollInterval.count() > 0)
+        SendStatus(now);
+}
+
+void SupplyController::SendStatus(Clock::time_point now) {
+    (*link_)->SetPowerReadOutputData();
+    exchange_ = ExchangeKind::Status;
+    exchangeDeadline_ = now + options_.replyTimeout;
+    lastStatusSent_ = now;
+    nextPoll_ = now + (options_.pollInterval.count() > 0 ? options_.pollInterval
+                                                         : std::chrono::milliseconds(200));
+}
+
+void SupplyController::SendModel(Clock::time_point now) {
+    ISupplyLinkX& link = **link_;
+    link.SetPowerStepCount(1);
+    link.SetPowerReadType(0);
+    link.SetPowerRunSteps(0);
+    exchange_ = ExchangeKind::Model;
+    exchangeDeadline_ = now + options_.replyTimeout;
+    // The program asks a silent supply for its model once per poll tick.
+    nextPoll_ = now + std::chrono::milliseconds(200);
+}
+
+void SupplyController::SendSetting(Clock::time_point now) {
+    Operation& op = operations_.front();
+    const SettingStep& step = op.steps[op.next];
+    ISupplyLinkX& link = **link_;
+    link.SetPowerStepCount(1);
+    switch (step.kind) {
+    case SettingKind::ControlMode:
+        link.SetPowerCtrlMode(0, step.value != 0 ? 1 : 0);
+        break;
+    case SettingKind::OutputState:
+        link.SetPowerOutputState(0, step.value != 0 ? 1 : 0);
+        break;
+    case SettingKind::VoltageLimit:
+        link.SetPowerVoltageMax(0, step.value);
+        break;
+    case SettingKind::VoltagePreset:
+        link.SetPowerVoltagePreset(0, step.value);
+        break;
+    case SettingKind::CurrentPreset:
+        link.SetPowerCurrentPreset(0, step.value);
+        break;
+    }
+    link.SetPowerRunSteps(0);
+    exchange_ = ExchangeKind::Setting;
+    exchangeDeadline_ = now + options_.replyTimeout;
+}
+
+void SupplyController::FinishOperation(SettingOutcome outcome) {
+    Operation op = std::move(operations_.front());
+    operations_.pop_front();
+    exchangeAttempt_ = 0;
+    followUpUntil_ = Clock::now() + kFollowUpGrace;
+    finished_.emplace_back(std::move(op.done), outcome);
+}
+
+void SupplyController::FailAll(SettingOutcome outcome) {
+    while (!operations_.empty())
+        FinishOperation(outcome);
+}
+
+void SupplyController::ApplyAccepted(const SettingStep& step) {
+    SupplyStatus& status = state_.status;
+    switch (step.kind) {
+    case SettingKind::ControlMode:
+        status.pcControl = step.value != 0;
+        break;
+    case SettingKind::OutputState:
+        status.outputOn = step.value != 0;
+        break;
+    case SettingKind::VoltageLimit:
+        status.voltageLimit = ToMilli(step.value);
+        break;
+    case SettingKind::VoltagePreset:
+        status.voltagePreset = ToMilli(step.value);
+        break;
+    case SettingKind::CurrentPreset:
+        status.currentPreset = ToMilli(step.value);
+        break;
+    }
+}
+
+void SupplyController::OnResult(int result, Clock::time_point now) {
+    if (exchange_ != ExchangeKind::Setting || operations_.empty())
+        return; // a late answer to a setting that was already given up on
+    exchange_ = ExchangeKind::None;
+    Operation& op = operations_.front();
+    switch (result) {
+    case kResultDone:
+        ApplyAccepted(op.steps[op.next]);
+        exchangeAttempt_ = 0;
+        if (++op.next == op.steps.size())
+            FinishOperation(SettingOutcome::Done);
+        break;
+    case kResultChecksum: // the frame was damaged on its way: send it again
+        if (++exchangeAttempt_ < options_.attempts)
+            SendSetting(now);
+        else
+            FinishOperation(SettingOutcome::NoReply);
+        break;
+    case kResultOutOfRange:
+        FinishOperation(SettingOutcome::OutOfRange);
+        break;
+    case kResultNotUnderPcControl:
+        FinishOperation(SettingOutcome::NotUnderPcControl);
+        break;
+    default:
+        FinishOperation(SettingOutcome::Refused);
+        break;
+    }
+}
+
+void SupplyController::ReadModel() {
+    ISupplyLinkX& link = **link_;
+    BSTR text = nullptr;
+    link.GetPowerModel(&text);
+    const std::string model = Trimmed(LinkHandle::TakeText(text));
+    text = nullptr;
+    link.GetPowerVersion(&text);
+    const std::string version = LinkHandle::TakeText(text);
+    text = nullptr;
+    link.GetPowerBarCode(&text);
+    state_.barCode = LinkHandle::TakeText(text);
+    const bool changed = !modelKnown_ || model != state_.model || version != state_.version;
+    state_.model = model;
+    state_.version = version;
+    state_.limits = FindModelLimits(model);
+    modelKnown_ = true;
+    saidWhileMissing_.clear();
+    if (changed) {
+        std::string line = "Supply found: model " + model + ", version " + version;
+        if (!state_.limits)
+            line += " (not in the model table: no limits for MIN/MAX)";
+        Say(line);
+    }
+}
+
+void SupplyController::ReadStatus(Clock::time_point now) {
+    double current = 0, currentPreset = 0, voltage = 0, voltagePreset = 0, voltageMax = 0;
+    int32_t outState = 0, outModel = 0, ctrlModel = 0, highTemp = 0, localKey = 0, regModel = 0;
+    (*link_)->GetPowerDatas(&current, &currentPreset, &voltage, &voltagePreset, &voltageMax,
+                            &outState, &outModel, &ctrlModel, &highTemp, &localKey, &regModel);
+    SupplyStatus& status = state_.status;
+    status.current = current;
+    status.currentPreset = currentPreset;
+    status.voltage = voltage;
+    status.voltagePreset = voltagePreset;
+    status.voltageLimit = voltageMax;
+    status.outputOn = (outState & 0xFF) != 0;
+    status.pcControl = ctrlModel == 1;
+    status.overTemperature = highTemp != 0;
+    status.regulation = regModel;
+    state_.statusTime = now;
+}
+
+void SupplyController::OnReceiveData() {
+    ++handling_;
+    const auto now = Clock::now();
+    int32_t code = 0;
+    (*link_)->GetPowerNewDataFlag(&code);
+
+    if (phase_ == Phase::Searching) {
+        if (code < 0) {
+            phase_ = Phase::WaitingRetry;
+            phaseSince_ = now;
+            searchGaveUp_ = true;
+            Say("No supply answered on COM1..COM10; searching again");
+        } else {
+            // Any block ends the link's search and leaves its port open.
+            phase_ = Phase::Open;
+            phaseSince_ = now;
+        }
+    }
+
+    if (code > 0) {
+        haveGoodReply_ = true;
+        lastGoodReply_ = now;
+        searchGaveUp_ = false;
+        if (announcedLost_) {
+            announcedLost_ = false;
+            saidWhileMissing_.clear();
+            Say("The supply answers again");
+        }
+    }
+    switch (code) {
+    case kReplyModel:
+        ReadModel();
+        if (exchange_ == ExchangeKind::Model)
+            exchange_ = ExchangeKind::None;
+        break;
+    case kReplyStatus:
+        ReadStatus(now);
+        if (exchange_ == ExchangeKind::Status)
+            exchange_ = ExchangeKind::None;
+        break;
+    case kReplyResult: {
+        int32_t result = 0;
+        (*link_)->GetPowerCtrlResult(&result);
+        OnResult(result & 0xFF, now);
+        break;
+    }
+    case 0:
+        // A block that held no good frame: whatever was awaited is sent again
+        // once the line has settled.
+        if (exchange_ != ExchangeKind::None)
+            exchangeDeadline_ = std::min(exchangeDeadline_, now + kAfterGarbage);
+        break;
+    default:
+        break; // -1: the link's own reply watch; the exchange deadlines cover it
+    }
+    --handling_;
+}
+
+} // namespace ln::scpi

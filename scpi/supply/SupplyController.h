@@ -1,0 +1,126 @@
+// The supply behind ln4300-scpi and ln4300-ctl, driven through the link
+// library's public interface on the caller's thread.
+//
+// One frame is on the line at a time, as the supply's 100 ms silence rule asks.
+// While nothing else waits, the status is polled in the background (5 Hz by
+// default), so readings are answered from memory. Settings go out as the
+// supply's frames; each waits for its command result, is sent again when the
+// answer is missing or garbled, and ends the batch when refused.
+//
+// Finding the supply works as in the desktop program: the link's own port
+// search (COM1..COM10), or one given port. A supply that falls silent is asked
+// for its model on every poll tick; one that stays silent has its port closed
+// and searched for (or reopened) again, so an adapter that was unplugged and
+// plugged back in is found without a restart.
+//
+// The owner runs the loop: wait for EventFd() to be readable or for
+// NextDeadline(), then call Dispatch() or Tick().
+#pragma once
+
+#include "supply/LinkHandle.h"
+#include "supply/SupplyAccess.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace ln::scpi {
+
+struct ControllerOptions {
+    using ms = std::chrono::milliseconds;
+    int port = 0; // 1..255: that COMn only; 0: search COM1..COM10
+    int address = 0;
+    int baudRate = 9600;
+    ms pollInterval{200};    // 0: no background status poll
+    ms replyTimeout{600};    // per frame; an exchange takes about 190 ms at 9600 baud
+    int attempts = 3;        // sends of one setting before it counts as unanswered
+    ms lostAfter{2200};      // without a good reply: the link is lost (as the program counts)
+    ms reconnectAfter{6000}; // lost this long: close the port and find the supply again
+    ms searchSpan{11000};    // the link's search is over by then at the latest
+    ms searchRetry{2000};    // pause after a search that found nothing
+};
+
+class SupplyController : public ISupplyAccess {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Lines for the user: found, lost, the link's own messages. While the supply
+    // is missing each text is passed on once.
+    using Notice = std::function<void(const std::string&)>;
+
+    // Throws LinkError when the link cannot be created.
+    SupplyController(const ControllerOptions& options, Notice notice);
+    ~SupplyController() override;
+
+    // Opens the port or starts the search.
+    void Start();
+
+    int EventFd() const { return link_->EventFd(); }
+    void Dispatch();
+    void Tick();
+    Clock::time_point NextDeadline() const;
+
+    SupplySnapshot Snapshot() const override;
+    void Submit(std::vector<SettingStep> steps, std::function<void(SettingOutcome)> done) override;
+
+    // The model has been reported and the supply answers.
+    bool Ready() const;
+    // No search or reconnect is pending that could still find a supply soon.
+    bool SearchGaveUp() const { return searchGaveUp_; }
+
+private:
+    enum class Phase { Idle, Searching, WaitingRetry, Open };
+    enum class ExchangeKind { None, Status, Model, Setting };
+    struct Operation {
+        std::vector<SettingStep> steps;
+        std::function<void(SettingOutcome)> done;
+        std::size_t next = 0;
+    };
+
+    void OnReceiveData();
+    void OnResult(int result, Clock::time_point now);
+    void Advance(Clock::time_point now);
+    void HandleTimeout(Clock::time_point now);
+    void StartLinking(Clock::time_point now);
+    void SendStatus(Clock::time_point now);
+    void SendModel(Clock::time_point now);
+    void SendSetting(Clock::time_point now);
+    void FinishOperation(SettingOutcome outcome);
+    void FailAll(SettingOutcome outcome);
+    void ApplyAccepted(const SettingStep& step);
+    void ReadModel();
+    void ReadStatus(Clock::time_point now);
+    bool Up(Clock::time_point now) const;
+    void Say(const std::string& text);
+
+    ControllerOptions options_;
+    Notice notice_;
+    std::unique_ptr<LinkHandle> link_;
+    std::set<std::string> saidWhileMissing_;
+
+    Phase phase_ = Phase::Idle;
+    Clock::time_point phaseSince_{};
+    bool searchGaveUp_ = false;
+
+    ExchangeKind exchange_ = ExchangeKind::None;
+    Clock::time_point exchangeDeadline_{};
+    int exchangeAttempt_ = 0;
+    Clock::time_point nextPoll_{};
+    Clock::time_point lastStatusSent_{};
+    Clock::time_point followUpUntil_{};
+
+    bool haveGoodReply_ = false;
+    Clock::time_point lastGoodReply_{};
+    bool announcedLost_ = false;
+
+    SupplySnapshot state_;
+    bool modelKnown_ = false;
+
+    std::deque<Operation> operations_;
+    std::deque<std::pair<std::function<void(SettingOutcome)>, SettingOutcome>> finished_;
+    int handling_ = 0; // inside a link event or a tick: completions wait for the end
+};
+
+} // namespace ln::scpi
