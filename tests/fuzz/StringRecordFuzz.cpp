@@ -16,7 +16,14 @@ std::string Consumed(std::istringstream& in, const std::string& input, std::size
     return input.substr(from, at - from);
 }
 
-void Records(const std::string& input) {
+// One output stream for every value: building a stream costs more than the read.
+std::string Written(std::ostringstream& out) {
+    std::string bytes = out.str();
+    out.str(std::string());
+    return bytes;
+}
+
+void Records(const std::string& input, std::ostringstream& out) {
     std::istringstream in(input, std::ios::in | std::ios::binary);
     for (std::size_t from = 0; from < input.size(); from = static_cast<std::size_t>(in.tellg())) {
         std::string text;
@@ -28,17 +35,15 @@ void Records(const std::string& input) {
         std::string expected = Consumed(in, input, from);
         LN_FUZZ_CHECK(expected.size() == text.size() + 3);
         expected.back() = '\0';
-        std::ostringstream out;
         ln::WriteStringRecord(out, text);
-        LN_FUZZ_CHECK(out.str() == expected);
+        LN_FUZZ_CHECK(Written(out) == expected);
     }
 }
 
-void Numbers(const std::string& input) {
+void Numbers(const std::string& input, std::ostringstream& out) {
     std::istringstream in(input, std::ios::in | std::ios::binary);
     for (std::size_t kind = 0, from = 0; from < input.size();
          ++kind, from = static_cast<std::size_t>(in.tellg())) {
-        std::ostringstream out;
         try {
             switch (kind % 4) {
             case 0:
@@ -57,7 +62,7 @@ void Numbers(const std::string& input) {
         } catch (const ln::FileFormatError&) {
             return;
         }
-        LN_FUZZ_CHECK(out.str() == Consumed(in, input, from));
+        LN_FUZZ_CHECK(Written(out) == Consumed(in, input, from));
     }
 }
 
@@ -65,7 +70,8 @@ void Numbers(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input = Bytes(data, size);
-    Records(input);
-    Numbers(input);
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    Records(input, out);
+    Numbers(input, out);
     return 0;
 }
