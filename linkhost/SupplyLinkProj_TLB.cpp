@@ -48,12 +48,34 @@ template <typename F> bool Resolve(void* handle, const char* name, F& function) 
     return function != nullptr;
 }
 
+// Where the library is looked for; the caller holds gLoadMutex.
+std::vector<std::string> CandidatesLocked() {
+    if (!gSearchPath.empty())
+        return gSearchPath;
+    std::vector<std::string> folders;
+    if (QCoreApplication::instance())
+        folders.push_back(QCoreApplication::applicationDirPath().toStdString());
+#ifdef LN_SUPPLYLINK_BUILD_LIBDIR
+    folders.push_back(LN_SUPPLYLINK_BUILD_LIBDIR);
+#endif
+#ifdef LN_SUPPLYLINK_INSTALL_LIBDIR
+    folders.push_back(LN_SUPPLYLINK_INSTALL_LIBDIR);
+#endif
+    std::vector<std::string> candidates;
+    for (const std::string& folder : folders) {
+        candidates.push_back(folder + "/" SUPPLYLINK_LIBRARY_NAME);
+        candidates.push_back(folder + "/libSupplyLinkProj.so");
+    }
+    return candidates;
+}
+
 const LinkLibrary& LoadLibrary() {
     std::lock_guard<std::mutex> lock(gLoadMutex);
     if (!gLibrary.path.empty())
         return gLibrary;
     std::string reasons;
-    for (const std::string& candidate : TSupplyLinkX::LibraryCandidates()) {
+    const std::vector<std::string> candidates = CandidatesLocked();
+    for (const std::string& candidate : candidates) {
         if (!FileExists(candidate))
             continue;
         void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -82,7 +104,7 @@ const LinkLibrary& LoadLibrary() {
     }
     if (reasons.empty()) {
         reasons = "\nIt was looked for in:";
-        for (const std::string& candidate : TSupplyLinkX::LibraryCandidates())
+        for (const std::string& candidate : candidates)
             reasons += "\n" + candidate;
     }
     throw SupplyLinkError(
@@ -117,23 +139,9 @@ void TSupplyLinkX::SetLibrarySearchPath(std::vector<std::string> candidates) {
 }
 
 std::vector<std::string> TSupplyLinkX::LibraryCandidates() {
-    if (!gSearchPath.empty())
-        return gSearchPath;
-    std::vector<std::string> folders;
-    if (QCoreApplication::instance())
-        folders.push_back(QCoreApplication::applicationDirPath().toStdString());
-#ifdef LN_SUPPLYLINK_BUILD_LIBDIR
-    folders.push_back(LN_SUPPLYLINK_BUILD_LIBDIR);
-#endif
-#ifdef LN_SUPPLYLINK_INSTALL_LIBDIR
-    folders.push_back(LN_SUPPLYLINK_INSTALL_LIBDIR);
-#endif
-    std::vector<std::string> candidates;
-    for (const std::string& folder : folders) {
-        candidates.push_back(folder + "/" SUPPLYLINK_LIBRARY_NAME);
-        candidates.push_back(folder + "/libSupplyLinkProj.so");
-    }
-    return candidates;
+    // The path may be replaced from another thread while a load reads it.
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    return CandidatesLocked();
 }
 
 std::string TSupplyLinkX::LoadedLibraryPath() {
