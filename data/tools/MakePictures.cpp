@@ -1,5 +1,6 @@
 // Draws the program's pictures at build time: About.bmp (the About box),
-// Cover.bmp (the splash, 400 x 300) and Icon.ico (16, 32 and 48 pixels).
+// Cover.bmp (the splash, 400 x 300), Icon.ico (16, 32 and 48 pixels) and
+// ln4300.png (128 pixels, the desktop menu's icon: desktops take PNG, not ICO).
 //   ln-make-pictures <output folder>
 #include "IconFile.h"
 
@@ -211,6 +212,11 @@ int main(int argc, char** argv) {
     if (!icon.open(QIODevice::WriteOnly) ||
         icon.write(ln::data::MakeIconFile({DrawIcon(16), DrawIcon(32), DrawIcon(48)})) < 0) {
         std::fprintf(stderr, "ln-make-pictures: cannot write %s\n", qPrintable(icon.fileName()));
+        return 1;
+    }
+    const QString menuIcon = folder.filePath(QStringLiteral("ln4300.png"));
+    if (!DrawIcon(128).save(menuIcon, "PNG")) {
+        std::fprintf(stderr, "ln-make-pictures: cannot write %s\n", qPrintable(menuIcon));
         return 1;
     }
     return 0;

@@ -3,6 +3,9 @@
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/ln4300 DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/ln4300.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry's icon (Icon=ln4300), drawn at build time in data/.
+install(FILES ${LN_DATA_DIR}/ln4300.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(DIRECTORY ${LN_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ln4300
         FILES_MATCHING
         PATTERN "*.dat" PATTERN "*.Txt" PATTERN "*.ini" PATTERN "*.bmp" PATTERN "*.ico"

@@ -1,20 +1,12 @@
 #include "supply/SupplyController.h"
 
+#include "SupplyLinkProj/supplylink.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
 
 namespace ln::scpi {
 namespace {
-
-constexpr int kReplyResult = 0x12;
-constexpr int kReplyStatus = 0x26;
-constexpr int kReplyModel = 0x31;
-
-constexpr int kResultDone = 0x80;
-constexpr int kResultChecksum = 0x90;
-constexpr int kResultOutOfRange = 0xA0;
-constexpr int kResultNotUnderPcControl = 0xC0;
 
 // A client that sends its next setting as soon as it hears the last one was
 // taken gets the line before the next status poll, so a sequence of settings
@@ -344,22 +336,22 @@ void SupplyController::OnResult(int result, Clock::time_point now) {
     exchange_ = ExchangeKind::None;
     Operation& op = operations_.front();
     switch (result) {
-    case kResultDone:
+    case SUPPLYLINK_RESULT_OPERATION_CORRECT:
         ApplyAccepted(op.steps[op.next]);
         exchangeAttempt_ = 0;
         if (++op.next == op.steps.size())
             FinishOperation(SettingOutcome::Done);
         break;
-    case kResultChecksum: // the frame was damaged on its way: send it again
+    case SUPPLYLINK_RESULT_CHECK_ERROR: // the frame was damaged on its way: send it again
         if (++exchangeAttempt_ < options_.attempts)
             SendSetting(now);
         else
             FinishOperation(SettingOutcome::NoReply);
         break;
-    case kResultOutOfRange:
+    case SUPPLYLINK_RESULT_ERROR_PARAM:
         FinishOperation(SettingOutcome::OutOfRange);
         break;
-    case kResultNotUnderPcControl:
+    case SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND:
         FinishOperation(SettingOutcome::NotUnderPcControl);
         break;
     default:
@@ -441,17 +433,17 @@ void SupplyController::OnReceiveData() {
         }
     }
     switch (code) {
-    case kReplyModel:
+    case SUPPLYLINK_REPLY_MODEL:
         ReadModel();
         if (exchange_ == ExchangeKind::Model)
             exchange_ = ExchangeKind::None;
         break;
-    case kReplyStatus:
+    case SUPPLYLINK_REPLY_STATUS:
         ReadStatus(now);
         if (exchange_ == ExchangeKind::Status)
             exchange_ = ExchangeKind::None;
         break;
-    case kReplyResult: {
+    case SUPPLYLINK_REPLY_CTRL_RESULT: {
         int32_t result = 0;
         (*link_)->GetPowerCtrlResult(&result);
         OnResult(result & 0xFF, now);

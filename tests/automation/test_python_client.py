@@ -6,6 +6,7 @@ the folder of supplylink.py and its example.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -72,6 +73,25 @@ class ExampleScript(unittest.TestCase):
         done = self.run_example("--voltage", "500")
         self.assertNotEqual(done.returncode, 0, done.stdout)
         self.assertIn("Step 1: refused: value out of range (0xA0)", done.stderr)
+
+
+class ReadmeExample(unittest.TestCase):
+    """The README's Python example, run as it stands there."""
+
+    def test_runs_as_written(self):
+        with open(os.path.join(PYTHON_DIR, "..", "README.md"), encoding="utf-8") as readme:
+            blocks = re.findall(r"```python\n(.*?)```", readme.read(), re.S)
+        self.assertTrue(blocks, "the README shows no Python example")
+        simulator = Simulator()
+        try:
+            done = subprocess.run(
+                [sys.executable, "-c", blocks[0]], capture_output=True, text=True, timeout=120,
+                env=dict(os.environ, PYTHONPATH=PYTHON_DIR))
+        finally:
+            simulator.close()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r"Model: \S+")
+        self.assertIn("Step 1 done (0x80)", done.stdout)
 
 
 class Module(unittest.TestCase):
