@@ -27,9 +27,8 @@ GoNgTest::GoNgTest(ISequenceHost& host, ISequenceTimer& timer, std::vector<TGoNg
     SetTitles("Preset(V)", "Max(A)", "Min(A)", "Delay(S)", "Real(A)");
 }
 
-void GoNgTest::SetTitles(const std::string& preset, const std::string& max,
-                         const std::string& min, const std::string& delay,
-                         const std::string& real) {
+void GoNgTest::SetTitles(const std::string& preset, const std::string& max, const std::string& min,
+                         const std::string& delay, const std::string& real) {
     grid_.BeginUpdate();
     grid_.SetCell(kColPreset, 0, preset);
     grid_.SetCell(kColMax, 0, max);

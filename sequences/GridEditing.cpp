@@ -23,8 +23,7 @@ GridMenuItems MenuItemsFor(const GridRect& selection, int rowCount) {
     items.Delete = singleRow && hasSteps;
     items.CopySelect = manyRows;
     items.PasteSelect = manyRows;
-    items.AppendSelect =
-        selection.Left == 1 && selection.Right == kLastStepColumn && hasSteps;
+    items.AppendSelect = selection.Left == 1 && selection.Right == kLastStepColumn && hasSteps;
     items.Fill = selection.Left == selection.Right && manyRows && hasSteps;
     items.Print = hasSteps;
     return items;

@@ -8,8 +8,8 @@
 namespace ln {
 
 SweepTooLongError::SweepTooLongError(double points)
-    : std::runtime_error("The sweep would have " + FloatToText(points) +
-                         " points; at most " + std::to_string(TScanVoltage::kMaxPoints) +
+    : std::runtime_error("The sweep would have " + FloatToText(points) + " points; at most " +
+                         std::to_string(TScanVoltage::kMaxPoints) +
                          " are possible. Choose a larger step.") {}
 
 double SweepStepCount(double start, double stop, double step) {

@@ -99,7 +99,8 @@ void VoltageSweep::Tick(bool fromTimer) {
     }
     if (sweepIndex_ < scan_.PointCount) {
         const double point = scan_.Points[static_cast<std::size_t>(sweepIndex_)];
-        host_.SendBatch(1, [point](ISupplyLinkHost& link) { link.SetPowerVoltagePreset(0, point); });
+        host_.SendBatch(1,
+                        [point](ISupplyLinkHost& link) { link.SetPowerVoltagePreset(0, point); });
     }
     panelVisible_ = true;
     allSteps_ = scan_.PointCount;

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-namespace lntest {
+namespace ln::test {
 
 class FakeSupply : public ln::scpi::ISupplyAccess {
 public:
@@ -45,4 +45,4 @@ public:
     std::deque<std::function<void(ln::scpi::SettingOutcome)>> pending;
 };
 
-} // namespace lntest
+} // namespace ln::test

@@ -85,7 +85,7 @@ protected:
         return text;
     }
 
-    lntest::FakeSupply supply;
+    ln::test::FakeSupply supply;
     std::vector<std::string> log;
     ScpiServer server;
     int port = 0;

@@ -9,7 +9,7 @@
 namespace ln::scpi {
 namespace {
 
-using lntest::FakeSupply;
+using ln::test::FakeSupply;
 
 class SessionTest : public ::testing::Test {
 protected:
