@@ -31,6 +31,12 @@ public:
 
     int EventFd() const { return SupplyLinkX_EventFd(link_); }
     void Dispatch() { SupplyLinkX_Dispatch(link_); }
+    // SUPPLYLINK_STATE_* flags: a port is open, the port search runs.
+    int State() const {
+        int32_t state = 0;
+        SupplyLinkX_GetLinkState(link_, &state);
+        return state;
+    }
 
     // A text of the control as a byte string: each character is one byte.
     static std::string TakeText(BSTR text);

@@ -29,24 +29,6 @@ double ToMilli(double value) {
 
 } // namespace
 
-const char* SettingOutcomeText(SettingOutcome outcome) {
-    switch (outcome) {
-    case SettingOutcome::Done:
-        return "done";
-    case SettingOutcome::OutOfRange:
-        return "value out of range";
-    case SettingOutcome::NotUnderPcControl:
-        return "the supply is not under PC control";
-    case SettingOutcome::Refused:
-        return "refused by the supply";
-    case SettingOutcome::NoReply:
-        return "the supply did not answer";
-    case SettingOutcome::NoSupply:
-        return "no supply is connected";
-    }
-    return "?";
-}
-
 SupplyController::SupplyController(const ControllerOptions& options, Notice notice)
     : options_(options), notice_(std::move(notice)) {
     link_ = std::make_unique<LinkHandle>([this] { OnReceiveData(); },
@@ -87,9 +69,11 @@ void SupplyController::StartLinking(Clock::time_point now) {
         link.SetPowerIsSingle(1);
         link.SetPowerAddress(options_.address);
         link.SetCommPort(options_.port);
+        const std::string port = "COM" + std::to_string(options_.port);
         if (FAILED_HR(link.SetCommStart()))
-            Say("COM" + std::to_string(options_.port) + ": " +
-                LinkHandle::LastErrorText("the port could not be opened"));
+            Say(port + ": " + LinkHandle::LastErrorText("the port could not be opened"));
+        else if ((link_->State() & SUPPLYLINK_STATE_PORT_OPEN) == 0)
+            Say(port + " is not there, or another program holds it");
         phase_ = Phase::Open;
     } else {
         link.SetPowerIsSingle(2);
@@ -193,16 +177,22 @@ void SupplyController::Advance(Clock::time_point now) {
     case Phase::Idle:
         FailAll(SettingOutcome::NoSupply);
         return;
-    case Phase::Searching:
+    case Phase::Searching: {
         // The search sends its own model requests; ours would only collide.
         FailAll(SettingOutcome::NoSupply);
-        if (now - phaseSince_ < options_.searchSpan)
+        const int state = link_->State();
+        if ((state & SUPPLYLINK_STATE_SEARCHING) != 0 && now - phaseSince_ < options_.searchSpan)
             return;
-        // A search ended by a block that held no frame reports nothing; by now it
-        // is over either way, so go on with whatever port it left open.
-        phase_ = Phase::Open;
+        // Over, though not necessarily with a report: a search ended by a block
+        // that held no frame says nothing. Go on with the port it left open.
         phaseSince_ = now;
+        if ((state & SUPPLYLINK_STATE_PORT_OPEN) == 0) {
+            phase_ = Phase::WaitingRetry;
+            return;
+        }
+        phase_ = Phase::Open;
         break;
+    }
     case Phase::WaitingRetry:
         FailAll(SettingOutcome::NoSupply);
         if (now - phaseSince_ >= options_.searchRetry)
@@ -221,7 +211,13 @@ void SupplyController::Advance(Clock::time_point now) {
         }
         const auto silentSince =
             haveGoodReply_ ? std::max(lastGoodReply_, phaseSince_) : phaseSince_;
-        if (now - silentSince >= options_.reconnectAfter) {
+        // Without a port (an adapter unplugged, a device that hung up) the supply
+        // cannot answer: look for it again at once, though not more often than a
+        // failed search is retried. A port that stays open but silent gets a
+        // longer chance before it is given up.
+        const bool portOpen = (link_->State() & SUPPLYLINK_STATE_PORT_OPEN) != 0;
+        if ((!portOpen && now - phaseSince_ >= options_.searchRetry) ||
+            now - silentSince >= options_.reconnectAfter) {
             StartLinking(now);
             return;
         }
@@ -249,8 +245,19 @@ void SupplyController::Advance(Clock::time_point now) {
         SendStatus(now);
 }
 
+bool SupplyController::Sent(HRESULT result) {
+    if (SUCCEEDED_HR(result))
+        return true;
+    // Nothing went out (no port, or the line does not drain): no answer will come.
+    Say(LinkHandle::LastErrorText("the frame could not be sent"));
+    return false;
+}
+
 void SupplyController::SendStatus(Clock::time_point now) {
-    (*link_)->SetPowerReadOutputData();
+    if (!Sent((*link_)->SetPowerReadOutputData())) {
+        nextPoll_ = now + std::chrono::milliseconds(200);
+        return;
+    }
     exchange_ = ExchangeKind::Status;
     exchangeDeadline_ = now + options_.replyTimeout;
     lastStatusSent_ = now;
@@ -262,11 +269,12 @@ void SupplyController::SendModel(Clock::time_point now) {
     ISupplyLinkX& link = **link_;
     link.SetPowerStepCount(1);
     link.SetPowerReadType(0);
-    link.SetPowerRunSteps(0);
-    exchange_ = ExchangeKind::Model;
-    exchangeDeadline_ = now + options_.replyTimeout;
     // The program asks a silent supply for its model once per poll tick.
     nextPoll_ = now + std::chrono::milliseconds(200);
+    if (!Sent(link.SetPowerRunSteps(0)))
+        return;
+    exchange_ = ExchangeKind::Model;
+    exchangeDeadline_ = now + options_.replyTimeout;
 }
 
 void SupplyController::SendSetting(Clock::time_point now) {
@@ -291,7 +299,10 @@ void SupplyController::SendSetting(Clock::time_point now) {
         link.SetPowerCurrentPreset(0, step.value);
         break;
     }
-    link.SetPowerRunSteps(0);
+    if (!Sent(link.SetPowerRunSteps(0))) {
+        FinishOperation(SettingOutcome::NoSupply);
+        return;
+    }
     exchange_ = ExchangeKind::Setting;
     exchangeDeadline_ = now + options_.replyTimeout;
 }

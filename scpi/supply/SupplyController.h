@@ -9,9 +9,10 @@
 //
 // Finding the supply works as in the desktop program: the link's own port
 // search (COM1..COM10), or one given port. A supply that falls silent is asked
-// for its model on every poll tick; one that stays silent has its port closed
-// and searched for (or reopened) again, so an adapter that was unplugged and
-// plugged back in is found without a restart.
+// for its model on every poll tick. When the link has lost its port (an adapter
+// unplugged) the supply is searched for (or its port reopened) again, and so it
+// is when an open port stays silent for long, so the supply is found again
+// without a restart.
 //
 // The owner runs the loop: wait for EventFd() to be readable or for
 // NextDeadline(), then call Dispatch() or Tick().
@@ -38,7 +39,7 @@ struct ControllerOptions {
     ms replyTimeout{600};    // per frame; an exchange takes about 190 ms at 9600 baud
     int attempts = 3;        // sends of one setting before it counts as unanswered
     ms lostAfter{2200};      // without a good reply: the link is lost (as the program counts)
-    ms reconnectAfter{6000}; // lost this long: close the port and find the supply again
+    ms reconnectAfter{6000}; // silent this long on an open port: find the supply again
     ms searchSpan{11000};    // the link's search is over by then at the latest
     ms searchRetry{2000};    // pause after a search that found nothing
 };
@@ -84,6 +85,8 @@ private:
     void Advance(Clock::time_point now);
     void HandleTimeout(Clock::time_point now);
     void StartLinking(Clock::time_point now);
+    // False (and the reason said) when the link could not send.
+    bool Sent(HRESULT result);
     void SendStatus(Clock::time_point now);
     void SendModel(Clock::time_point now);
     void SendSetting(Clock::time_point now);
