@@ -41,7 +41,8 @@ __all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "regis
            "describe_result", "RESULT_MEANINGS",
            "REPLY_TIMEOUT", "REPLY_NONE", "REPLY_CTRL_RESULT", "REPLY_STATUS", "REPLY_MODEL",
            "RESULT_OPERATION_CORRECT", "RESULT_CHECK_ERROR", "RESULT_ERROR_PARAM",
-           "RESULT_ERROR_COMMAND", "RESULT_ERROR_INEFFICACY_COMMAND"]
+           "RESULT_ERROR_COMMAND", "RESULT_ERROR_INEFFICACY_COMMAND",
+           "STATE_PORT_OPEN", "STATE_SEARCHING", "LINK_LOST_SECONDS"]
 
 LIBRARY_NAME = "libSupplyLinkProj.so.1"
 
@@ -79,6 +80,13 @@ def describe_result(result):
     range (0xA0)'."""
     return "%s (0x%02X)" % (RESULT_MEANINGS.get(result, "unknown result"), result & 0xFF)
 
+# SupplyLinkX_GetLinkState flags.
+STATE_PORT_OPEN = 1
+STATE_SEARCHING = 2
+# Silence after which run(reconnect=True) looks for a supply whose port is gone:
+# the desktop program's rule (eleven 200 ms poll ticks without a good reply).
+LINK_LOST_SECONDS = 2.2
+_ON_RECEIVE_DATA = 209
 
 HRESULT = ctypes.c_int32
 BSTR = ctypes.c_void_p  # char16_t*, freed with SupplyLink_FreeString
@@ -177,6 +185,7 @@ class _Library:
                 ("SupplyLinkX_EventFd", ctypes.c_int, [ctypes.c_void_p]),
                 ("SupplyLinkX_Dispatch", HRESULT, [ctypes.c_void_p]),
                 ("SupplyLinkX_SetMessageHook", HRESULT, [ctypes.c_void_p, _MESSAGE_HOOK, ctypes.c_void_p]),
+                ("SupplyLinkX_GetLinkState", HRESULT, [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int32)]),
                 ("SupplyLink_GetErrorInfo", HRESULT, [ctypes.POINTER(BSTR)]),
                 ("SupplyLink_AllocString", BSTR, [ctypes.c_void_p, ctypes.c_uint32]),
                 ("SupplyLink_StringLen", ctypes.c_uint32, [BSTR]),
@@ -237,6 +246,7 @@ class SupplyLink:
         self._sink = _EVENT_SINK(self._on_event)
         self._lib.dll.SupplyLinkX_SetEventSink(self._object, self._sink, None)
         self._hook = None
+        self._last_heard = time.monotonic()  # the last good reply, or the last search restart
         for name in self._lib.events.values():
             setattr(self, name, None)  # on_receive_data, on_destroy, ...
 
@@ -332,6 +342,8 @@ class SupplyLink:
         self._lib.dll.SupplyLinkX_SetMessageHook(self._object, self._hook, None)
 
     def _on_event(self, _context, dispid, key):
+        if dispid == _ON_RECEIVE_DATA and self.get_power_new_data_flag() > 0:
+            self._last_heard = time.monotonic()
         name = self._lib.events.get(dispid)
         handler = getattr(self, name, None) if name else None
         if not handler:
@@ -358,11 +370,38 @@ class SupplyLink:
         if error is not None:
             raise error
 
-    def run(self, until=None, timeout=None):
+    def link_state(self):
+        """STATE_PORT_OPEN and STATE_SEARCHING flags: whether the control holds
+        an open port (it loses it when the device hangs up, for instance an
+        unplugged adapter) and whether its port search runs."""
+        state = ctypes.c_int32()
+        self._lib.check(self._lib.dll.SupplyLinkX_GetLinkState(self._object, ctypes.byref(state)),
+                        "SupplyLinkX_GetLinkState")
+        return state.value
+
+    @property
+    def port_open(self):
+        return bool(self.link_state() & STATE_PORT_OPEN)
+
+    @property
+    def searching(self):
+        return bool(self.link_state() & STATE_SEARCHING)
+
+    def run(self, until=None, timeout=None, reconnect=False):
         """Runs the control's loop until until() is true (checked after every
-        dispatch) or timeout seconds pass; returns whether until() held."""
+        dispatch) or timeout seconds pass; returns whether until() held.
+
+        With reconnect=True the loop brings a supply back by itself, as the
+        desktop program does: when no good reply has come for LINK_LOST_SECONDS
+        and the control has neither an open port nor a running search (the
+        adapter was unplugged, the supply switched off or not yet on), it starts
+        the port search again with the control's address. While the supply stays
+        away this repeats every few seconds; "No device was found!" reaches the
+        message hook once per outage."""
         deadline = None if timeout is None else time.monotonic() + timeout
         while not (until and until()):
+            if reconnect:
+                self._search_again_if_lost()
             left = None if deadline is None else deadline - time.monotonic()
             if left is not None and left <= 0:
                 return False
@@ -370,6 +409,15 @@ class SupplyLink:
             if readable:
                 self.dispatch()
         return True
+
+    def _search_again_if_lost(self):
+        now = time.monotonic()
+        if now - self._last_heard < LINK_LOST_SECONDS:
+            return
+        self._last_heard = now  # the rule fires once per silent period, like the panel's
+        if self.link_state() == 0:
+            self.set_power_is_single(2)
+            self.set_power_address(self.get_power_address())
 
     # -- registration -------------------------------------------------------
     @staticmethod

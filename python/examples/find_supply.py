@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Finds the supply on COM1..COM10, prints its model and status, sets a voltage
 and a current and switches the output on (and off again unless --leave-on).
+With --watch it then prints the readings every second for that many seconds,
+and an unplugged adapter or a supply switched off and on again comes back by
+itself; with --wait it waits for a supply that is not switched on yet.
 
 Ports map to devices as the library maps them: SUPPLYLINK_COM<n>=/dev/... names
 port n outright; otherwise port n is the n-th serial device present.
@@ -9,6 +12,7 @@ port n outright; otherwise port n is the n-th serial device present.
 import argparse
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import supplylink  # noqa: E402
@@ -33,10 +37,43 @@ class Supply:
             raise SystemExit("The supply did not answer %s" % what)
         return self.replies[-1]
 
-    def find(self, address):
+    def find(self, address, wait=False):
         self.link.set_power_is_single(2)
         self.link.set_power_address(address)  # starts the port search
-        self.await_reply((supplylink.REPLY_MODEL,), "the search")
+        if not wait:
+            self.await_reply((supplylink.REPLY_MODEL,), "the search")
+            return
+        # The search gives up after one round; reconnect=True starts it again
+        # every few seconds until the supply answers.
+        self.replies.clear()
+        if not self.link.run(until=lambda: supplylink.REPLY_MODEL in self.replies,
+                             timeout=self.timeout, reconnect=True):
+            raise SystemExit("No supply answered within %g s" % self.timeout)
+
+    def watch(self, seconds):
+        """Prints the readings once a second. While the supply is away the loop
+        keeps looking for it (reconnect=True) and says so once."""
+        end = time.monotonic() + seconds
+        away = False
+        while time.monotonic() < end:
+            tick = time.monotonic()
+            self.replies.clear()
+            if self.link.port_open:
+                try:
+                    self.link.set_power_read_output_data()
+                except supplylink.SupplyLinkError:
+                    pass  # the port went away this very moment; the search brings it back
+            self.link.run(until=lambda: supplylink.REPLY_STATUS in self.replies, timeout=1.0,
+                          reconnect=True)
+            if supplylink.REPLY_STATUS in self.replies:
+                datas = self.link.get_power_datas()
+                print("%s%.3f V  %.3f A" % ("Back:     " if away else "Reading:  ",
+                                            datas.voltage, datas.current), flush=True)
+                away = False
+            elif not away:
+                print("The supply does not answer; looking for it", flush=True)
+                away = True
+            self.link.run(timeout=max(0.0, tick + 1.0 - time.monotonic()), reconnect=True)
 
     def status(self):
         self.link.set_power_read_output_data()
@@ -73,12 +110,16 @@ def main():
     parser.add_argument("--library", help="path of libSupplyLinkProj.so")
     parser.add_argument("--timeout", type=float, default=15.0, help="seconds per reply")
     parser.add_argument("--leave-on", action="store_true")
+    parser.add_argument("--wait", action="store_true",
+                        help="keep searching until a supply answers (up to --timeout)")
+    parser.add_argument("--watch", type=float, default=0, metavar="SECONDS",
+                        help="then print the readings every second for SECONDS")
     options = parser.parse_args()
 
     with supplylink.SupplyLink(options.library) as link:
         link.set_message_hook(lambda text: print("Message: " + text, file=sys.stderr))
         supply = Supply(link, options.timeout)
-        supply.find(options.address)
+        supply.find(options.address, options.wait)
         print("Model:    %s" % link.get_power_model().rstrip("\0"))
         print("Version:  %s" % link.get_power_version())
         show_status(supply.status())
@@ -91,6 +132,8 @@ def main():
             lambda i: link.set_power_output_state(i, 1),
         ])
         show_status(supply.status())
+        if options.watch > 0:
+            supply.watch(options.watch)
         if not options.leave_on:
             supply.run_batch([lambda i: link.set_power_output_state(i, 0)])
             print("Output switched off")

@@ -157,6 +157,78 @@ class Module(unittest.TestCase):
             simulator.close()
 
 
+class Reconnect(unittest.TestCase):
+    """run(reconnect=True) against a supply that is switched on late, then
+    unplugged and plugged back in on the same path."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.folder.name, "COM1")
+        self.saved = {}
+        for port in range(1, 11):
+            name = "SUPPLYLINK_COM%d" % port
+            self.saved[name] = os.environ.get(name)
+            os.environ[name] = self.path if port == 1 else ""
+        self.simulator = None
+        self.link = supplylink.SupplyLink(LIBRARY)
+        self.messages = []
+        self.link.set_message_hook(self.messages.append)
+        self.models = 0
+
+        def count_models():
+            if self.link.get_power_new_data_flag() == 0x31:
+                self.models += 1
+        self.link.on_receive_data = count_models
+
+    def tearDown(self):
+        self.link.close()
+        self.unplug()
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self.folder.cleanup()
+
+    def plug(self):
+        self.simulator = subprocess.Popen(
+            [os.environ["SUPPLYLINK_SIM"], "--no-log", "--link", self.path],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        self.assertTrue(self.simulator.stdout.readline().strip())
+
+    def unplug(self):
+        if self.simulator:
+            self.simulator.terminate()
+            self.simulator.wait(timeout=10)
+            self.simulator.stdout.close()
+            self.simulator = None
+
+    def found_again(self, models_before, timeout=20):
+        return self.link.run(until=lambda: self.models > models_before, timeout=timeout,
+                             reconnect=True)
+
+    def test_a_supply_switched_on_late_and_replugged_is_found_again(self):
+        self.link.set_power_is_single(2)
+        self.link.set_power_address(0)
+        # Nobody answers: the search gives up and the loop keeps searching.
+        self.assertFalse(self.link.run(until=lambda: self.models > 0, timeout=6,
+                                       reconnect=True))
+        self.assertFalse(self.link.port_open)
+        self.plug()
+        self.assertTrue(self.found_again(0))
+        self.assertTrue(self.link.port_open)
+
+        self.unplug()
+        self.assertTrue(self.link.run(until=lambda: not self.link.port_open, timeout=5))
+        with self.assertRaisesRegex(supplylink.SupplyLinkError, r"COM1 \(.*\) is not open"):
+            self.link.set_power_read_output_data()
+        self.assertFalse(self.link.run(until=lambda: False, timeout=6, reconnect=True))
+        self.plug()
+        self.assertTrue(self.found_again(1))
+        # Each outage was told once, however often the loop searched.
+        self.assertEqual(self.messages, ["No device was found!"] * 2)
+
+
 class Registration(unittest.TestCase):
     def test_registered_library_is_found_without_a_path(self):
         with tempfile.TemporaryDirectory() as data:
