@@ -184,9 +184,19 @@ void TSupplyLinkX::Dispatch() {
     // the notifier stays quiet until this dispatch is over.
     if (notifier_)
         notifier_->setEnabled(false);
+    dispatching_ = true;
     gLibrary.dispatch(control_);
+    dispatching_ = false;
     if (notifier_)
         notifier_->setEnabled(true);
+    // The control's own messages wait until here: a box shown inside the
+    // dispatch would hold the control's timers and events for as long as it is
+    // open, and a search restarted meanwhile could never find the supply.
+    while (!heldMessages_.empty()) {
+        const std::string text = std::move(heldMessages_.front());
+        heldMessages_.pop_front();
+        Report(text);
+    }
 }
 
 ISupplyLinkHost::LinkState TSupplyLinkX::GetLinkState() {
@@ -250,7 +260,11 @@ void TSupplyLinkX::EventSink(void* context, std::int32_t dispid, std::uint16_t* 
 }
 
 void TSupplyLinkX::MessageHook(void* context, const char* text) {
-    static_cast<TSupplyLinkX*>(context)->Report(text ? text : "");
+    auto* self = static_cast<TSupplyLinkX*>(context);
+    if (self->dispatching_)
+        self->heldMessages_.emplace_back(text ? text : "");
+    else
+        self->Report(text ? text : "");
 }
 
 void TSupplyLinkX::Report(const std::string& text) {

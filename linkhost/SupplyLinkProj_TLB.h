@@ -14,6 +14,7 @@
 #include "linkhost/SupplyLinkHost.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,6 +116,8 @@ private:
     MessageHandler showMessage_;
     ISupplyLinkX* control_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
+    bool dispatching_ = false;
+    std::deque<std::string> heldMessages_; // raised during a dispatch, shown after it
 };
 
 } // namespace ln::linkhost

@@ -125,6 +125,35 @@ TEST(HostWrapperSearch, FruitlessSearchShowsTheMessageAndReportsLoss) {
     EXPECT_EQ(flags, std::vector<std::int32_t>{-1});
 }
 
+TEST(HostWrapperSearch, TheControlGoesOnWhileItsMessageIsOpen) {
+    for (int port = 1; port <= 10; ++port)
+        ::setenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str(), "", 1);
+    std::vector<std::int32_t> flags;
+    int boxes = 0;
+    bool secondGiveUpSeenInsideTheBox = false;
+    {
+        std::function<void()> restart;
+        // Like a modal box nobody answers: a nested loop that runs while the
+        // host, from its timer, searches again (an unplugged supply).
+        ln::linkhost::TSupplyLinkX link([&](const std::string&) {
+            ++boxes;
+            restart();
+            secondGiveUpSeenInsideTheBox = RunUntil([&] { return flags.size() >= 2; }, 6000);
+        });
+        restart = [&] {
+            link.SetPowerIsSingle(2);
+            link.SetPowerAddress(0);
+        };
+        link.OnReceiveData = [&] { flags.push_back(link.GetPowerNewDataFlag()); };
+        restart();
+        EXPECT_TRUE(RunUntil([&] { return boxes > 0 && flags.size() >= 2; }, 12000));
+    }
+    for (int port = 1; port <= 10; ++port)
+        ::unsetenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str());
+    EXPECT_TRUE(secondGiveUpSeenInsideTheBox);
+    EXPECT_EQ(boxes, 1); // the second give-up of the same outage says nothing
+}
+
 TEST(HostWrapperLibrary, IsFoundAndRegistersWithoutThrowing) {
     char folder[] = "/tmp/supplylink-host-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
