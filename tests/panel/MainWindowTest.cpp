@@ -237,9 +237,15 @@ TEST_F(MainWindowTest, UserMoveAfterAStatusReplyIsSentFromTheReportedPosition) {
         // then the supply put it at 5.
         const std::string value = c.sent;
         window->KnobVoltage()->setPosition(std::stod(value));
+        if (!window->Model().Runner().PollStatus()) {
+            // The moved knob sent the last batch, the model request, once more.
+            window->Model().TimerReadDataTimer();
+            link->NewDataFlag = 0x31;
+            link->OnReceiveData();
+            ASSERT_TRUE(window->Model().Runner().PollStatus());
+        }
         link->Status.VoltagePreset = 5;
         link->NewDataFlag = 0x26;
-        window->Model().PollStatus = true;
         link->OnReceiveData();
         ASSERT_DOUBLE_EQ(window->KnobVoltage()->position(), 5.0);
         link->TakeCalls();
@@ -277,7 +283,6 @@ TEST_F(MainWindowTest, KnobsTurnUpToTheirDesignMaximaUntilAModelIsRecognised) {
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->maximum(), 30.0);
 
     window->KnobCurrent()->setPosition(0);
-    window->Model().KnobPositionChange(KnobId::Current, 0);
     link->TakeCalls();
     QTest::keyClick(window->KnobCurrent(), Qt::Key_Up);
     EXPECT_EQ(link->TakeCalls(), (Calls{"SetPowerStepCount(2)", "SetPowerCurrentPreset(0,0.1)",

@@ -23,8 +23,8 @@
 namespace ln {
 namespace {
 
-using testing::FakeSupplyLink;
-using testing::PanelFixtureFolder;
+using test::FakeSupplyLink;
+using test::PanelFixtureFolder;
 
 // Every warning Qt writes while it lives, taken instead of going to stderr.
 class QtWarnings {
@@ -71,7 +71,7 @@ private:
 class WindowSetFixture : public ::testing::Test {
 protected:
     WindowSetFixture() {
-        testing::TestApp();
+        test::TestApp();
         previousHandler_ =
             SetMessageHandler([this](QWidget*, const QString& text) { messages << text; });
         std::ofstream(folder_.Path() + "/About.bmp", std::ios::binary) << test::TinyBitmap();
@@ -100,7 +100,7 @@ protected:
     QStringList messages;
 
 private:
-    MessageHandler previousHandler_;
+    MessageBoxHandler previousHandler_;
 };
 
 TEST_F(WindowSetFixture, WindowsAreMadeInOrderEachWithItsPlan) {
