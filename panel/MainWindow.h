@@ -172,7 +172,7 @@ private:
     QButtonGroup* hotKeyGroup_ = nullptr;
     QMenu* PopupMenuFastKey = nullptr;
     QAction* MenuItemFastKey = nullptr;
-        TitledPlot* iPlotVoltage = nullptr;
+    TitledPlot* iPlotVoltage = nullptr;
     TitledPlot* iPlotCurrent = nullptr;
     QTabWidget* sequencePages_ = nullptr;
     std::array<QPushButton*, 6> sequenceRunStepButtons_{};

@@ -305,7 +305,7 @@ TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick
         EXPECT_TRUE(link.TakeCalls().empty());
         Tick();
         EXPECT_EQ(link.TakeCalls(), phase.atEleventhTick);
-        EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Waiting");
     }
     EXPECT_TRUE(view.Messages.empty());
 
@@ -314,8 +314,8 @@ TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick
     link.State = {true, false};
     link.Model = "4301 ";
     Reply(0x31);
-    EXPECT_EQ(model.StatusText(0), " Model 4301  DC Power Supply");
-    EXPECT_EQ(model.StatusText(2), "Communication Successful");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4301  DC Power Supply");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     Tick();
     EXPECT_EQ(link.TakeCalls(), Calls{"SetPowerReadOutputData"});
 }
