@@ -3,7 +3,8 @@
 #include "about/AboutInfo.h"
 #include "about/NetLabel.h"
 #include "language/ApplyLanguage.h"
-#include "language/WindowPlans.h"
+#include "language/CodePage.h"
+#include "language/LanguageId.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,9 +93,11 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TFormAbout::FormCreate(const TLoadSource* table, const QString& iniPath,
-                            const QString& picturePath, const QString& programFile) {
-    const AboutSettings settings = ReadAboutSettings(iniPath);
+QStringList TFormAbout::FormCreate(const TLoadSource* table, const LanguagePlan& plan,
+                                   const QString& iniPath, const QString& picturePath,
+                                   const QString& programFile) {
+    // The file is written in the same code page as the user's translation.
+    const AboutSettings settings = ReadAboutSettings(iniPath, AnsiCodePage(SystemLanguageId()));
     webLabel_->SetLink(settings.Http, WebLink(settings.Http));
     mailLabel_->SetLink(settings.Email, MailLink(settings.Email));
     copyright_->setText(CopyrightLine(settings.Company));
@@ -114,7 +117,7 @@ void TFormAbout::FormCreate(const TLoadSource* table, const QString& iniPath,
     }
     image_->setPixmap(QPixmap::fromImage(picture));
 
-    ApplyLanguage(this, table, AboutLanguagePlan());
+    return ApplyLanguage(this, table, plan);
 }
 
 } // namespace ln

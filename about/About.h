@@ -2,8 +2,11 @@
 // and e-mail links from IniFile.ini. Made hidden at start-up and shown modally.
 #pragma once
 
+#include "language/LanguagePlan.h"
+
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -21,13 +24,15 @@ public:
 
     // The creation handler: reads iniPath (IniFile.ini in the program's folder),
     // shows the version of programFile, loads picturePath (About.bmp, by bare name
-    // from the working folder) and applies the language table (may be null).
+    // from the working folder) and applies the language table (may be null) by
+    // plan; answers the plan's names the box lacks.
     // A picture that cannot be loaded throws std::runtime_error ("Cannot open file
     // "About.bmp". <reason>") before the language is applied, so the box then keeps
     // its built-in texts and has no picture; the box stays usable.
-    void FormCreate(const TLoadSource* table, const QString& iniPath,
-                    const QString& picturePath = QStringLiteral("About.bmp"),
-                    const QString& programFile = QString());
+    QStringList FormCreate(const TLoadSource* table, const LanguagePlan& plan,
+                           const QString& iniPath,
+                           const QString& picturePath = QStringLiteral("About.bmp"),
+                           const QString& programFile = QString());
 
     QLabel* Image() const { return image_; }
     QLabel* ProductName() const { return productName_; }

@@ -1,8 +1,11 @@
 #include "about/AboutInfo.h"
 
+#include "about/IniFile.h"
+#include "language/CodePage.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace ln {
 
@@ -11,16 +14,15 @@ AboutSettings DefaultAboutSettings() {
             QStringLiteral("support@ln-power.example.com"), QStringLiteral("LN Power Instruments")};
 }
 
-AboutSettings ReadAboutSettings(const QString& iniPath) {
+AboutSettings ReadAboutSettings(const QString& iniPath, int codePage) {
+    const IniFile ini = IniFile::Load(QFile::encodeName(iniPath).toStdString());
+    const auto read = [&](const char* key, const QString& fallback) {
+        const std::optional<std::string> value = ini.Value("Config", key);
+        return value ? QString::fromStdString(DecodeCodePage(*value, codePage)) : fallback;
+    };
     const AboutSettings defaults = DefaultAboutSettings();
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Config"));
-    AboutSettings settings;
-    settings.Http = ini.value(QStringLiteral("Http"), defaults.Http).toString();
-    settings.Email = ini.value(QStringLiteral("Email"), defaults.Email).toString();
-    settings.Company = ini.value(QStringLiteral("Company"), defaults.Company).toString();
-    ini.endGroup();
-    return settings;
+    return {read("Http", defaults.Http), read("Email", defaults.Email),
+            read("Company", defaults.Company)};
 }
 
 ProgramVersion EmbeddedVersion() {

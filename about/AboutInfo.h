@@ -15,9 +15,10 @@ struct AboutSettings {
 // The maker's, used for every key IniFile.ini lacks.
 AboutSettings DefaultAboutSettings();
 
-// Section "Config", keys "Http", "Email", "Company". A missing file or key gives
+// Section "Config", keys "Http", "Email", "Company", read as an initialisation
+// file (about/IniFile.h) whose text is in codePage. A missing file or key gives
 // the default for that key; nothing is reported.
-AboutSettings ReadAboutSettings(const QString& iniPath);
+AboutSettings ReadAboutSettings(const QString& iniPath, int codePage);
 
 // The program's version, four numbers; the stand-in for a version resource is the
 // build's own project version and build number, compiled in.

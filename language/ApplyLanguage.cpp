@@ -63,6 +63,10 @@ bool SetSlotText(QObject* target, const LanguagePlanEntry& entry, const QString&
     case TextSlot::Title:
         if (SetDeclaredProperty(target, "title", text))
             return true;
+        // Asked without looking first, Qt answers a missing method with a warning
+        // on stderr; the caller reports the slot as missing instead.
+        if (target->metaObject()->indexOfMethod("setTitle(QString)") < 0)
+            return false;
         return QMetaObject::invokeMethod(target, "setTitle", Q_ARG(QString, text));
     case TextSlot::WindowTitle:
         return SetDeclaredProperty(target, "windowTitle", text);

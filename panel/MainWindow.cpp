@@ -96,7 +96,9 @@ void TFormMain::FormCreate() {
             languageTable_ = std::make_unique<TLoadSource>(std::string(), SystemLanguageId());
             languageTable_->ReadSource();
         });
-        RunStep(2, [&] { ApplyLanguage(this, languageTable_.get(), MainWindowLanguagePlan()); });
+        RunStep(2, [&] {
+            unfoundTexts_ = ApplyLanguage(this, languageTable_.get(), MainWindowLanguagePlan());
+        });
         // Until a parameter file says otherwise the hot keys keep these captions.
         for (int k = 0; k < kHotKeyCount; ++k)
             parameters_.HotKeyCaptions[k] = tbFastKey[k]->text().toStdString();
@@ -153,11 +155,6 @@ void TFormMain::PrepareGridsAndDialogs() {
 void TFormMain::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
-}
-
-void TFormMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    ScaleStatusPanels();
 }
 
 void TFormMain::FormClose() {
@@ -250,7 +247,7 @@ void TFormMain::PanelChanged() {
         lamps_[i]->setOn(model_.LampOn(static_cast<LampId>(i)));
 
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        const QString text = QString::fromStdString(model_.StatusText(i));
+        const QString text = QString::fromStdString(model_.StatusText(StatusPanelId(i)));
         if (statusPanels_[i]->text() != text)
             statusPanels_[i]->setText(text);
     }

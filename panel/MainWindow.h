@@ -11,6 +11,7 @@
 #include "sequences/ParameterFile.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -24,7 +25,6 @@ class QLCDNumber;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QwtPlot;
 
 namespace ln {
 
@@ -33,6 +33,7 @@ class IndicatorLamp;
 class SupplyKnob;
 class ToggleSwitch;
 class TLoadSource;
+class TitledPlot;
 
 class TFormMain : public QMainWindow, private IPanelView {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     const std::string& ExeFolder() const { return exeFolder_; }
     // The language text table, for the other windows' creation (null once closed).
     const TLoadSource* LanguageTable() const { return languageTable_.get(); }
+    // The names of the window's language plan that it has no widget or slot for.
+    const QStringList& UnfoundTexts() const { return unfoundTexts_; }
 
     // Where the dialogs are (the window set); null: no dialogs, buttons that
     // need one do nothing.
@@ -76,7 +79,7 @@ public:
     ToggleSwitch* SwitchCtrl() const { return iSwitchToggleCtrl; }
     ToggleSwitch* SwitchRun() const { return iSwitchToggleRun; }
     ToggleSwitch* SwitchLocal() const { return iSwitchToggleLocal; }
-    QLabel* StatusPanel(int index) const { return statusPanels_.at(index); }
+    QLabel* StatusPanel(StatusPanelId id) const { return statusPanels_[std::size_t(id)]; }
     QTimer* PollTimer() const { return TimerReadData; }
     QPushButton* HelpButton() const { return tbHelp; }
     QMenu* HelpMenu() const { return PopupMenuHelp; }
@@ -87,7 +90,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Creation, close and destruction, as the user sees them.
@@ -107,7 +109,6 @@ private:
     QWidget* BuildCharts();
     QWidget* BuildSequencePages();
     void BuildStatusBar();
-    void ScaleStatusPanels();
     void BindWidgets();
 
     // IPanelView
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<ISupplyLinkHost> link_;
     std::unique_ptr<TLoadSource> languageTable_;
     const IDialogSource* dialogs_ = nullptr;
+    QStringList unfoundTexts_;
     TConfigRecord config_;
     TParameterSet parameters_;
     HotKeyPad hotKeys_{model_, parameters_};
@@ -170,8 +172,8 @@ private:
     QButtonGroup* hotKeyGroup_ = nullptr;
     QMenu* PopupMenuFastKey = nullptr;
     QAction* MenuItemFastKey = nullptr;
-    QwtPlot* iPlotVoltage = nullptr;
-    QwtPlot* iPlotCurrent = nullptr;
+    TitledPlot* iPlotVoltage = nullptr;
+    TitledPlot* iPlotCurrent = nullptr;
     QTabWidget* sequencePages_ = nullptr;
     std::array<QPushButton*, 6> sequenceRunStepButtons_{};
     QWidget* progressPanel_ = nullptr;

@@ -3,8 +3,10 @@
 #include "panel/MainWindow.h"
 
 #include "panel/widgets/IndicatorLamp.h"
+#include "panel/widgets/ProportionalRow.h"
 #include "panel/widgets/SegmentDisplay.h"
 #include "panel/widgets/SupplyKnob.h"
+#include "panel/widgets/TitledPlot.h"
 #include "panel/widgets/ToggleSwitch.h"
 
 #include <QButtonGroup>
@@ -19,9 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <qwt_plot.h>
-#include <qwt_plot_canvas.h>
 
 namespace ln {
 
@@ -55,15 +54,14 @@ struct SetPointWidgets {
 QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* knobName,
                               const char* setupName, const char* presentName,
                               const char* setupLabelName, const char* presentLabelName,
-                              const char* hintName, double designMaximum, SetPointWidgets& out) {
+                              const char* hintName, SetPointWidgets& out) {
     auto* group = new QGroupBox(parent);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setSpacing(3);
 
     out.knob = Named(new SupplyKnob(group), knobName);
-    out.knob->setMaximum(designMaximum);
-    out.knob->setMinimumSize(100, 100);
+    out.knob->setMinimumSize(86, 86);
     out.knob->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Smaller scale figures leave more of the cell to the dial itself.
     QFont scaleFont = out.knob->font();
@@ -101,9 +99,9 @@ QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* kno
     return group;
 }
 
-QwtPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title) {
-    auto* plot = Named(new QwtPlot(parent), name);
-    plot->setTitle(title);
+TitledPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title) {
+    auto* plot = Named(new TitledPlot(parent), name);
+    plot->setTitleText(title);
     plot->setCanvasBackground(Qt::black);
     plot->setAxisScale(QwtPlot::xBottom, 0, 100);
     plot->setAxisScale(QwtPlot::yLeft, 0, 100);
@@ -112,18 +110,6 @@ QwtPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title
 }
 
 } // namespace
-
-void TFormMain::ScaleStatusPanels() {
-    // The panels keep their design proportions; their widths only change here,
-    // never with their texts, so a new text repaints just its own panel.
-    int total = 0;
-    for (int w : kStatusPanelWidths)
-        total += w;
-    const double scale = double(width()) / double(total + 10);
-    for (int i = 0; i < kStatusPanelCount; ++i)
-        statusPanels_[static_cast<std::size_t>(i)]->setFixedWidth(
-            static_cast<int>(kStatusPanelWidths[i] * scale));
-}
 
 void TFormMain::BuildLayout() {
     auto* central = new QWidget(this);
@@ -154,7 +140,7 @@ QWidget* TFormMain::BuildVoltageGroup() {
     SetPointWidgets w{};
     QGroupBox* group = BuildSetPointGroup(this, "V", "iKnobVoltage", "iSevenSegmentAnalogPresetV",
                                           "iSevenSegmentAnalogVoltage", "TeThemeLabelVoltageSetup",
-                                          "TeThemeLabelVoltagePreset", "TeThemeLabel13", 35.3, w);
+                                          "TeThemeLabelVoltagePreset", "TeThemeLabel13", w);
     iKnobVoltage = w.knob;
     knobVoltageReadout_ = w.readout;
     iSevenSegmentAnalogPresetV = w.setup;
@@ -166,7 +152,7 @@ QWidget* TFormMain::BuildCurrentGroup() {
     SetPointWidgets w{};
     QGroupBox* group = BuildSetPointGroup(this, "A", "iKnobCurrent", "iSevenSegmentAnalogPresetA",
                                           "iSevenSegmentAnalogCurrent", "TeThemeLabelCurrentSetup",
-                                          "TeThemeLabelCurrentPreset", "TeThemeLabel14", 50.0, w);
+                                          "TeThemeLabelCurrentPreset", "TeThemeLabel14", w);
     iKnobCurrent = w.knob;
     knobCurrentReadout_ = w.readout;
     iSevenSegmentAnalogPresetA = w.setup;
@@ -231,6 +217,12 @@ QWidget* TFormMain::BuildControlGroup() {
 
     auto* note = Label("StaticTextPCCtrl", "All control options must be on PC control mode", group);
     note->setWordWrap(true);
+    // Two lines, reserved up front: a wrapped label that claims its height only
+    // once laid out would take it from the switches above it, below their minimum.
+    QSizePolicy fixedLines = note->sizePolicy();
+    fixedLines.setHeightForWidth(false);
+    note->setSizePolicy(fixedLines);
+    note->setMinimumHeight(2 * note->fontMetrics().lineSpacing() + 2);
     note->setStyleSheet(QStringLiteral("color: rgb(180,0,0);"));
     grid->addWidget(note, 2, 0, 1, 3);
     grid->setRowStretch(0, 3);
@@ -346,26 +338,25 @@ void TFormMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("TeThemeStatusBar");
     bar->setSizeGripEnabled(false);
-    // The panels follow the window's width (ScaleStatusPanels); their current
-    // widths must not stop the window from being made smaller.
-    bar->setMinimumWidth(1);
+    // The panels share the bar's whole width in their design proportions, from
+    // the window's smallest size up, and a new text never moves them.
+    auto* row = new ProportionalRow(bar);
     // Small enough that the model text fits its panel at the design size.
     QFont statusFont = bar->font();
     statusFont.setPointSizeF(statusFont.pointSizeF() * 0.85);
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new QLabel;
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        // Fixed in both directions: a new text (the clock's, every second) then
-        // repaints only its panel instead of re-laying out the whole bar.
-        // Opaque for the same reason: the bar and the window behind stay untouched.
         panel->setFont(statusFont);
-        panel->setFixedSize(kStatusPanelWidths[i], panel->sizeHint().height());
+        // Opaque: a new text repaints the panel and leaves the bar behind it alone.
         panel->setAutoFillBackground(true);
-        bar->addWidget(panel);
+        row->addWidget(panel, kStatusPanelWidths[i]);
         statusPanels_[static_cast<std::size_t>(i)] = panel;
     }
+    row->setFixedHeight(statusPanels_[0]->sizeHint().height());
+    bar->addWidget(row, 1);
 }
 
 } // namespace ln

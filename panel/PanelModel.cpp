@@ -25,8 +25,10 @@ double ClampToRange(double value, double maximum) {
 PanelModel::PanelModel(IPanelView& view, const IClock& clock, const IMonotonicClock& monotonic)
     : view_(view), clock_(clock), runner_(monotonic) {
     SetEnglishMessageTexts(Messages);
-    status_[0] = " Model:";
-    status_[2] = "  COMM:";
+    knobs_[Index(KnobId::Voltage)].Maximum = kVoltageKnobDesignMaximum;
+    knobs_[Index(KnobId::Current)].Maximum = kCurrentKnobDesignMaximum;
+    status_[Index(StatusPanelId::Model)] = " Model:";
+    status_[Index(StatusPanelId::Comm)] = "  COMM:";
 }
 
 void PanelModel::SetLink(ISupplyLinkHost* link) {
@@ -117,8 +119,8 @@ void PanelModel::SetLamp(LampId id, bool on) {
     Changed();
 }
 
-void PanelModel::SetStatusText(int panel, const std::string& text) {
-    status_.at(panel) = text;
+void PanelModel::SetStatusText(StatusPanelId panel, const std::string& text) {
+    status_[Index(panel)] = text;
     Changed();
 }
 
@@ -149,7 +151,7 @@ void PanelModel::TimerReadDataTimer() {
         const TickOutcome outcome = runner_.Tick();
         if (outcome.LinkLost) {
             lamps_[Index(LampId::RX)] = false;
-            status_[2] = Messages.CommWaiting;
+            status_[Index(StatusPanelId::Comm)] = Messages.CommWaiting;
             // Without a port the supply cannot answer: look for it again, on
             // whichever port it answers now. A search still running is left to
             // finish, so a round that lasts longer than the silence still ends.
@@ -164,7 +166,7 @@ void PanelModel::TimerReadDataTimer() {
     } catch (const SupplyLinkError& e) {
         ReportLinkError(e.what());
     }
-    status_[3] = FormatClockText(clock_.LocalNow());
+    status_[Index(StatusPanelId::Clock)] = FormatClockText(clock_.LocalNow());
     Changed();
 }
 
@@ -178,7 +180,7 @@ void PanelModel::LinkReceiveData() {
             view_.ShowSequenceButtons(true);
             lastLinkError_.clear();
             lamps_[Index(LampId::RX)] = !lamps_[Index(LampId::RX)];
-            status_[2] = Messages.CommSuccessful;
+            status_[Index(StatusPanelId::Comm)] = Messages.CommSuccessful;
             if (code == SUPPLYLINK_REPLY_CTRL_RESULT) {
                 ShowCommandResult();
             } else if (code == SUPPLYLINK_REPLY_STATUS) {
@@ -189,7 +191,7 @@ void PanelModel::LinkReceiveData() {
             }
         } else {
             lamps_[Index(LampId::RX)] = false;
-            status_[2] = Messages.CommWaiting;
+            status_[Index(StatusPanelId::Comm)] = Messages.CommWaiting;
             view_.ShowSequenceButtons(false);
         }
         if (runner_.FinishBatchIfDone())
@@ -222,7 +224,7 @@ void PanelModel::ShowCommandResult() {
     default:
         break;
     }
-    status_[1] = text;
+    status_[Index(StatusPanelId::Result)] = text;
     // A refused command is answered all the same; only a garbled frame or an
     // unknown result is worth sending again.
     if (result == SUPPLYLINK_RESULT_OPERATION_CORRECT || result == SUPPLYLINK_RESULT_ERROR_PARAM ||
@@ -273,17 +275,17 @@ void PanelModel::ApplyModel() {
 
     const TPowerType* type = FindPowerType(PowerTypes, ModelName);
     if (type == nullptr) {
-        status_[0] = Messages.PowerModelError;
+        status_[Index(StatusPanelId::Model)] = Messages.PowerModelError;
         return;
     }
     const TPowerType entry = *type;
     displayDecimals_ = entry.Decimals;
     VoltageLimit = entry.MaxVoltage;
-    MoveKnobMaximum(KnobId::Voltage, entry.MaxVoltage + 1.0);
+    MoveKnobMaximum(KnobId::Voltage, entry.MaxVoltage + kVoltageKnobHeadroom);
     CurrentLimit = entry.MaxCurrent;
-    MoveKnobMaximum(KnobId::Current, entry.MaxCurrent + 0.1);
+    MoveKnobMaximum(KnobId::Current, entry.MaxCurrent + kCurrentKnobHeadroom);
     Tell([&entry](IPanelListener& l) { l.ModelRecognised(entry); });
-    status_[0] = Messages.ModelPrefix + ModelName + " DC Power Supply";
+    status_[Index(StatusPanelId::Model)] = Messages.ModelPrefix + ModelName + " DC Power Supply";
 }
 
 void PanelModel::KnobPositionChange(KnobId id, double position) {

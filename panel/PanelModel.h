@@ -26,7 +26,22 @@ enum class KnobId { Voltage = 0, Current = 1 };
 enum class SwitchId { Ctrl = 0, Run = 1, Local = 2 };
 enum class LampId { CV = 0, CC, Unreg, OT, RX, TX };
 constexpr int kLampCount = 6;
+// The status bar's panels, left to right.
+enum class StatusPanelId {
+    Model = 0,  // the recognised model or "Power Model error!"
+    Result = 1, // the last command result
+    Comm = 2,   // whether the supply answers
+    Clock = 3,  // date and time
+};
 constexpr int kStatusPanelCount = 4;
+
+// The knobs' ranges before the supply's model is known: the largest the family has.
+constexpr double kVoltageKnobDesignMaximum = 35.3;
+constexpr double kCurrentKnobDesignMaximum = 50.0;
+// Once the model is known, its knobs reach a little beyond its ratings, so the
+// user can ask for the model's maximum even where the supply rounds it up.
+constexpr double kVoltageKnobHeadroom = 1.0;
+constexpr double kCurrentKnobHeadroom = 0.1;
 
 struct KnobState {
     double Position = 0;
@@ -105,14 +120,14 @@ public:
     bool SwitchOn(SwitchId id) const { return switches_[Index(id)]; }
     bool LampOn(LampId id) const { return lamps_[Index(id)]; }
     const PanelDisplays& Displays() const { return displays_; }
-    const std::string& StatusText(int panel) const { return status_.at(panel); }
+    const std::string& StatusText(StatusPanelId panel) const { return status_[Index(panel)]; }
 
     void SetKnobSteps(KnobId id, const KnobSteps& steps);
     // Program-made changes; a position that moves counts as a knob change.
     void SetKnobMaximum(KnobId id, double maximum);
     void SetKnobPosition(KnobId id, double position);
     void SetLamp(LampId id, bool on);
-    void SetStatusText(int panel, const std::string& text);
+    void SetStatusText(StatusPanelId panel, const std::string& text);
 
     // --- command batches --------------------------------------------------------------
     // Starts a batch, then prepare(link) fills the steps. A link failure is shown

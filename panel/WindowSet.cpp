@@ -12,36 +12,61 @@
 
 namespace ln {
 
+namespace {
+
+// A dialog's creation handler: fills the dialog, then puts the table's texts on
+// it by the plan and answers what the plan did not find. A handler that throws
+// leaves the dialog with its built-in texts.
+using CreationHandler = QStringList (*)(QDialog& dialog, const TLoadSource* table,
+                                        const LanguagePlan& plan);
+
+QStringList TranslateOnly(QDialog& dialog, const TLoadSource* table, const LanguagePlan& plan) {
+    return ApplyLanguage(&dialog, table, plan);
+}
+
+QStringList CreateAbout(QDialog& dialog, const TLoadSource* table, const LanguagePlan& plan) {
+    return static_cast<TFormAbout&>(dialog).FormCreate(table, plan, QStringLiteral("IniFile.ini"));
+}
+
+template <typename Dialog> QDialog* Make(QWidget* owner) {
+    return new Dialog(owner);
+}
+
+struct DialogRow {
+    QDialog* (*make)(QWidget* owner);
+    const LanguagePlan& (*plan)();
+    CreationHandler create;
+};
+
+// The dialogs in creation order, each with the plan that translates it.
+const DialogRow kDialogs[] = {
+    {Make<TFormAbout>, AboutLanguagePlan, CreateAbout},
+    {Make<TFormConfigSys>, ConfigSysLanguagePlan, TranslateOnly},
+    {Make<TFormFastKey>, FastKeyLanguagePlan, TranslateOnly},
+    {Make<pending::TFormProgramChart>, ProgramChartLanguagePlan, TranslateOnly},
+    {Make<pending::TFormCurrentLargeChart>, CurrentLargeChartLanguagePlan, TranslateOnly},
+    {Make<pending::TFormVoltageLargeChart>, VoltageLargeChartLanguagePlan, TranslateOnly},
+    {Make<pending::TFormScanVoltage>, ScanVoltageLanguagePlan, TranslateOnly},
+    {Make<pending::TFormFixedSelect>, FixedSelectLanguagePlan, TranslateOnly},
+};
+
+} // namespace
+
 WindowSet::WindowSet(HostLinkFactory linkFactory)
     : main_(std::make_unique<TFormMain>(std::move(linkFactory))) {
     TFormMain* owner = main_.get();
+    windows_.push_back({owner, &MainWindowLanguagePlan(), owner->UnfoundTexts()});
     const TLoadSource* table = owner->LanguageTable();
-    auto* about = new TFormAbout(owner);
-    try {
-        about->FormCreate(table, QStringLiteral("IniFile.ini"));
-    } catch (const std::exception& e) {
-        ShowMessageBox(owner, QString::fromUtf8(e.what()));
-    }
-    windows_ = {
-        {about, nullptr}, // translated by its own creation
-        {new TFormConfigSys(owner), &ConfigSysLanguagePlan()},
-        {new TFormFastKey(owner), &FastKeyLanguagePlan()},
-        {new pending::TFormProgramChart(owner), &ProgramChartLanguagePlan()},
-        {new pending::TFormCurrentLargeChart(owner), &CurrentLargeChartLanguagePlan()},
-        {new pending::TFormVoltageLargeChart(owner), &VoltageLargeChartLanguagePlan()},
-        {new pending::TFormScanVoltage(owner), &ScanVoltageLanguagePlan()},
-        {new pending::TFormFixedSelect(owner), &FixedSelectLanguagePlan()},
-    };
-    for (const Window& window : windows_) {
-        dialogs_.push_back(window.dialog);
-        if (window.plan == nullptr)
-            continue;
-        // Each dialog takes its translated texts at creation, as the front panel did.
+    for (const DialogRow& row : kDialogs) {
+        QDialog* dialog = row.make(owner);
+        dialogs_.push_back(dialog);
+        TranslatedWindow translated{dialog, &row.plan(), {}};
         try {
-            ApplyLanguage(window.dialog, table, *window.plan);
+            translated.Unfound = row.create(*dialog, table, *translated.Plan);
         } catch (const std::exception& e) {
             ShowMessageBox(owner, QString::fromUtf8(e.what()));
         }
+        windows_.push_back(std::move(translated));
     }
     owner->UseDialogs(this);
 }

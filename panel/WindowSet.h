@@ -3,9 +3,11 @@
 // plan that translates it; the front panel asks the set for a dialog by type.
 #pragma once
 
+#include "language/LanguagePlan.h"
 #include "panel/HostLink.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -13,8 +15,6 @@
 namespace ln {
 
 class TFormMain;
-struct LanguagePlanEntry;
-using LanguagePlan = std::vector<LanguagePlanEntry>;
 
 // Where the front panel finds its dialogs.
 class IDialogSource {
@@ -31,6 +31,15 @@ public:
     }
 };
 
+// A window with the plan that translated it.
+struct TranslatedWindow {
+    QWidget* Window;
+    const LanguagePlan* Plan;
+    // The plan's names the window has no widget or slot for; empty when no
+    // table was loaded or the window's creation stopped before its translation.
+    QStringList Unfound;
+};
+
 class WindowSet : public IDialogSource {
 public:
     explicit WindowSet(HostLinkFactory linkFactory = CreateHostLink);
@@ -39,16 +48,13 @@ public:
     TFormMain& Main() const { return *main_; }
     // The dialogs in creation order (About first).
     const std::vector<QDialog*>& Dialogs() const override { return dialogs_; }
+    // Every window in creation order, the front panel first.
+    const std::vector<TranslatedWindow>& Windows() const { return windows_; }
 
 private:
-    struct Window {
-        QDialog* dialog; // owned by the main window
-        const LanguagePlan* plan;
-    };
-
     std::unique_ptr<TFormMain> main_;
-    std::vector<Window> windows_;
-    std::vector<QDialog*> dialogs_;
+    std::vector<QDialog*> dialogs_; // owned by the main window
+    std::vector<TranslatedWindow> windows_;
 };
 
 } // namespace ln

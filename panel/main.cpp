@@ -14,10 +14,20 @@
 #include <clocale>
 #include <thread>
 
+namespace {
+
+// Registration was once a separate program that start-up set going without
+// waiting, and this pause gave it time to finish before the control was made.
+// Ours returns when it is done; the pause stays so that start-up keeps its
+// established order and timing, at a cost of 100 ms before the splash.
+constexpr std::chrono::milliseconds kPauseAfterRegistration{100};
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     ln::TraceStartup("entry");
     ln::RegisterLinkLibrary();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(kPauseAfterRegistration);
 
     // The panel paints with the raster engine only. Under X11, Qt otherwise
     // gives every window a GL-capable visual, which loads the system's GL driver

@@ -1,5 +1,6 @@
 #include "panel/widgets/SupplyKnob.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -31,6 +32,13 @@ SupplyKnob::SupplyKnob(QWidget* parent) : QwtKnob(parent) {
 }
 
 void SupplyKnob::resizeEvent(QResizeEvent* event) {
+    // The dial gets what its scale leaves, and the scale's room depends on its
+    // labels ("60" is wider than "5"); room for the widest label any model needs
+    // keeps two knobs of the same cell the same size.
+    QwtRoundScaleDraw* scale = scaleDraw();
+    const QFontMetricsF metrics(font());
+    scale->setMinimumExtent(metrics.horizontalAdvance(QStringLiteral("88.8")) +
+                            scale->maxTickLength() + scale->penWidth() + scale->spacing() + 1);
     // Marker and rim keep their proportion to the knob's diameter.
     const int diameter = qMin(width(), height());
     setMarkerSize(qMax(6, diameter / 14));
@@ -40,9 +48,9 @@ void SupplyKnob::resizeEvent(QResizeEvent* event) {
 
 void SupplyKnob::onValueChanged(double value) {
     // The scale emits on every range change too; only a real move is news.
-    if (value == lastReported_)
+    if (value == known_)
         return;
-    lastReported_ = value;
+    known_ = value;
     emit positionChanged(value);
 }
 
@@ -50,6 +58,10 @@ void SupplyKnob::setPosition(double position) {
     if (!(position >= 0))
         position = 0;
     setValue(qMin(position, maximum()));
+    // Also when the caller has blocked the signals because it already knows the
+    // position: the next move away from here must be news, and a move back to the
+    // position reported before must be too.
+    known_ = value();
 }
 
 void SupplyKnob::setMaximum(double maximum) {
@@ -58,6 +70,7 @@ void SupplyKnob::setMaximum(double maximum) {
     if (maximum == upperBound())
         return;
     setScale(0.0, maximum);
+    known_ = value();
 }
 
 void SupplyKnob::setSteps(double arrow, double page, double wheel) {

@@ -16,7 +16,8 @@ public:
     explicit SupplyKnob(QWidget* parent = nullptr);
 
     double position() const { return value(); }
-    // Kept within 0 and the maximum; emits positionChanged when it moves.
+    // Kept within 0 and the maximum; emits positionChanged when it moves (unless
+    // the caller blocks the knob's signals because it made the move itself).
     void setPosition(double position);
     double maximum() const { return upperBound(); }
     // A maximum below the position pulls the position down to it.
@@ -49,7 +50,9 @@ private:
     double arrowStep_ = 0.1;
     double pageStep_ = 1.0;
     double wheelStep_ = 0.1;
-    double lastReported_ = 0;
+    // The position last reported or set from outside: what the knob's owner
+    // believes the position is.
+    double known_ = 0;
     bool keyChanged_ = false;
     bool dragging_ = false;
     double dragStart_ = 0;

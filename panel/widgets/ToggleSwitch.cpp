@@ -12,7 +12,6 @@ namespace ln {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QWidget(parent), onLabel_(new QLabel(this)), offLabel_(new QLabel(this)) {
-    setMinimumSize(80, 64);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -30,6 +29,13 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(offLabel_);
     UpdateLabelColours();
+}
+
+QSize ToggleSwitch::minimumSizeHint() const {
+    // Both captions and a lever that still reads as one: squeezed below this the
+    // lever would shrink to a dot between its captions.
+    return {kMinimumWidth,
+            onLabel_->minimumHeight() + offLabel_->minimumHeight() + kMinimumLeverHeight + 6};
 }
 
 void ToggleSwitch::setOn(bool on) {

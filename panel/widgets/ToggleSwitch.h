@@ -22,7 +22,11 @@ public:
     QLabel* onLabel() const { return onLabel_; }
     QLabel* offLabel() const { return offLabel_; }
 
-    QSize sizeHint() const override { return {110, 84}; }
+    QSize sizeHint() const override { return {110, minimumSizeHint().height() + 16}; }
+    QSize minimumSizeHint() const override;
+
+    static constexpr int kMinimumWidth = 64;
+    static constexpr int kMinimumLeverHeight = 32;
 
 signals:
     // After any flip, for whichever button was released.

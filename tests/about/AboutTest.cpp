@@ -5,6 +5,7 @@
 #include "about/HelpWindow.h"
 #include "about/NetLabel.h"
 #include "language/LoadSource.h"
+#include "language/WindowPlans.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -65,34 +66,64 @@ TEST(AboutVersion, DateIsTheFilesUtcWriteDayWithoutLeadingZeros) {
               "Version 1.2 (Release 3 Build 4)\n\n2024-1-2");
 }
 
-TEST(AboutSettingsFile, MissingKeysTakeTheirDefaults) {
+TEST(AboutSettingsFile, ReadByTheInitialisationFileRules) {
     const AboutSettings defaults = DefaultAboutSettings();
     struct Case {
         const char* name;
         QByteArray ini;
         AboutSettings expected;
+        int codePage = 1252;
     } cases[] = {
         {"all keys",
          "[Config]\nHttp=www.a.example\nEmail=b@a.example\nCompany=A Ltd\n",
          {"www.a.example", "b@a.example", "A Ltd"}},
-        {"no company",
+        {"no company, CR LF lines",
          "[Config]\r\nHttp=www.a.example\r\nEmail=b@a.example\r\n",
          {"www.a.example", "b@a.example", defaults.Company}},
         {"only email",
          "[Config]\nEmail=b@a.example\n",
          {defaults.Http, "b@a.example", defaults.Company}},
         {"other section", "[Other]\nHttp=www.a.example\n", defaults},
+        {"key before any section", "Http=www.a.example\n[Config]\n", defaults},
         {"empty file", "", defaults},
+        {"comma is part of the value",
+         "[Config]\nCompany=LN Power, Inc.\n",
+         {defaults.Http, defaults.Email, "LN Power, Inc."}},
+        {"semicolon and quotes inside a value",
+         "[Config]\nHttp=www.example.org/a;b\nCompany=\"Q\" Ltd \\n\n",
+         {"www.example.org/a;b", defaults.Email, "\"Q\" Ltd \\n"}},
+        {"value is the rest after the first equals sign, trimmed",
+         "[Config]\n  Http =  a=b  \t\n",
+         {"a=b", defaults.Email, defaults.Company}},
+        {"section and key names in any letter case",
+         "[ CONFIG ]\ncompany=lower\nEMAIL=upper\n",
+         {defaults.Http, "upper", "lower"}},
+        {"comment lines",
+         "; [Config]\n[Config]\n;Http=commented\n  ; Email=commented\nCompany=C\n",
+         {defaults.Http, defaults.Email, "C"}},
+        {"first occurrence wins",
+         "[Config]\nCompany=First\ncompany=Second\n[config]\nCompany=Third\nHttp=h\n",
+         {"h", defaults.Email, "First"}},
+        {"an empty value is a value", "[Config]\nCompany=\n", {defaults.Http, defaults.Email, ""}},
+        {"text in the Western code page",
+         "[Config]\nCompany=M\xFCller & S\xF6hne\n",
+         {defaults.Http, defaults.Email, QStringLiteral("Müller & Söhne")}},
+        {"text in the Chinese code page",
+         "[Config]\nCompany=\xC5\xE4\xD6\xC3\n",
+         {defaults.Http, defaults.Email, QStringLiteral("配置")},
+         936},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
-        const AboutSettings read = ReadAboutSettings(WriteFile(dir, "IniFile.ini", c.ini));
+        const AboutSettings read =
+            ReadAboutSettings(WriteFile(dir, "IniFile.ini", c.ini), c.codePage);
         EXPECT_EQ(read.Http, c.expected.Http) << c.name;
         EXPECT_EQ(read.Email, c.expected.Email) << c.name;
         EXPECT_EQ(read.Company, c.expected.Company) << c.name;
     }
     QTemporaryDir dir;
-    EXPECT_EQ(ReadAboutSettings(dir.filePath("IniFile.ini")).Http, defaults.Http);
+    EXPECT_EQ(ReadAboutSettings(dir.filePath("IniFile.ini"), 1252).Http, defaults.Http)
+        << "missing file";
 }
 
 TEST(AboutBox, FillsFromSettingsPictureAndTable) {
@@ -113,7 +144,7 @@ TEST(AboutBox, FillsFromSettingsPictureAndTable) {
     table.ReadSource();
 
     TFormAbout about;
-    about.FormCreate(&table, ini, picture);
+    EXPECT_TRUE(about.FormCreate(&table, AboutLanguagePlan(), ini, picture).isEmpty());
     EXPECT_EQ(about.windowTitle(), "Info");
     EXPECT_EQ(about.CloseButton()->text(), QStringLiteral("Schließen"));
     EXPECT_EQ(about.ProductName()->text(), "LN4300");
@@ -137,7 +168,8 @@ TEST(AboutBox, MissingPictureIsReportedAndTextsStayBuiltIn) {
 
     TFormAbout about;
     try {
-        about.FormCreate(&table, dir.filePath("IniFile.ini"), dir.filePath("About.bmp"));
+        about.FormCreate(&table, AboutLanguagePlan(), dir.filePath("IniFile.ini"),
+                         dir.filePath("About.bmp"));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_TRUE(QString(error.what())

@@ -86,9 +86,13 @@ TEST_F(EndToEnd, RecognisesTheSupplyPollsItAndFollowsAKnobStep) {
     ASSERT_EQ(window->CreationStoppedAt(), 0) << (messages.empty() ? "" : messages[0]);
 
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->StatusPanel(0)->text() == " Model 4305A DC Power Supply"; }, 8000));
+        [&] {
+            return window->StatusPanel(StatusPanelId::Model)->text() ==
+                   " Model 4305A DC Power Supply";
+        },
+        8000));
     QTest::qWait(1500);
-    EXPECT_EQ(window->StatusPanel(2)->text(), "Communication Successful");
+    EXPECT_EQ(window->StatusPanel(StatusPanelId::Comm)->text(), "Communication Successful");
 
     const auto frames = ReadTraffic(traffic_);
     ASSERT_FALSE(frames.empty());

@@ -16,6 +16,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -131,9 +139,8 @@ TEST_F(MainWindowTest, CreationConfiguresTheLinkAndStartsPolling) {
     EXPECT_DOUBLE_EQ(window->Model().VoltageLimit, 60); // last model-table entry
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->arrowStep(), 0.5);
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->wheelStep(), 0.25);
-    EXPECT_EQ(window->StatusPanel(0)->text(), " Model:");
-    EXPECT_EQ(window->StatusPanel(2)->text(), "  COMM:");
-    EXPECT_EQ(window->StatusPanel(3)->width(), 250);
+    EXPECT_EQ(window->StatusPanel(StatusPanelId::Model)->text(), " Model:");
+    EXPECT_EQ(window->StatusPanel(StatusPanelId::Comm)->text(), "  COMM:");
 
     // The first tick asks for the model.
     window->Model().TimerReadDataTimer();
@@ -201,6 +208,87 @@ TEST_F(MainWindowTest, KnobStepInPcModeSendsTheSetPointAndShowsIt) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A status reply moves the knob with the widget's signals blocked; the widget
+// must still take that position as known, or the user's next move is measured
+// from a stale one and lost.
+TEST_F(MainWindowTest, UserMoveAfterAStatusReplyIsSentFromTheReportedPosition) {
+    const auto wheelDown = [](SupplyKnob* knob) {
+        QWheelEvent notch(QPointF(10, 10), knob->mapToGlobal(QPoint(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &notch);
+    };
+    const auto key = [](Qt::Key k) { return [k](SupplyKnob* knob) { QTest::keyClick(knob, k); }; };
+    const struct {
+        const char* name;
+        std::function<void(SupplyKnob*)> act;
+        const char* sent;
+    } cases[] = {
+        {"Home", key(Qt::Key_Home), "0"},
+        {"Page Down", key(Qt::Key_PageDown), "4"},
+        {"Down", key(Qt::Key_Down), "4.9"},
+        {"wheel notch down", wheelDown, "4.9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixtureFolder folder;
+        auto window = MakeWindow();
+        BringUpPolling(*window);
+        // The knob last reported the very value the user's move will land on,
+        // then the supply put it at 5.
+        const std::string value = c.sent;
+        window->KnobVoltage()->setPosition(std::stod(value));
+        if (!window->Model().Runner().PollStatus()) {
+            // The moved knob sent the last batch, the model request, once more.
+            window->Model().TimerReadDataTimer();
+            link->NewDataFlag = 0x31;
+            link->OnReceiveData();
+            ASSERT_TRUE(window->Model().Runner().PollStatus());
+        }
+        link->Status.VoltagePreset = 5;
+        link->NewDataFlag = 0x26;
+        link->OnReceiveData();
+        ASSERT_DOUBLE_EQ(window->KnobVoltage()->position(), 5.0);
+        link->TakeCalls();
+
+        c.act(window->KnobVoltage());
+        EXPECT_EQ(link->TakeCalls(),
+                  (Calls{"SetPowerStepCount(2)", "SetPowerVoltagePreset(0," + value + ")",
+                         "SetPowerVoltagePreset(1," + value + ")"}));
+        EXPECT_DOUBLE_EQ(window->KnobVoltage()->position(), std::stod(value));
+        EXPECT_DOUBLE_EQ(window->Model().Knob(KnobId::Voltage).Position, std::stod(value));
+    }
+}
+
+TEST_F(MainWindowTest, KnobsTurnUpToTheirDesignMaximaUntilAModelIsRecognised) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    EXPECT_DOUBLE_EQ(window->KnobVoltage()->maximum(), 35.3);
+    EXPECT_DOUBLE_EQ(window->KnobCurrent()->maximum(), 50.0);
+    EXPECT_DOUBLE_EQ(window->Model().Knob(KnobId::Voltage).Maximum, 35.3);
+    EXPECT_DOUBLE_EQ(window->Model().Knob(KnobId::Current).Maximum, 50.0);
+
+    // A model missing from the table leaves the current knob at its design range.
+    window->Model().TimerReadDataTimer();
+    link->Model = "9999Z";
+    link->NewDataFlag = 0x31;
+    link->OnReceiveData();
+    ASSERT_EQ(window->StatusPanel(StatusPanelId::Model)->text(), "Power Model error!");
+    link->Status.CtrlModel = 1;
+    link->Status.VoltageMax = 30;
+    link->Status.CurrentPreset = 1.5;
+    link->NewDataFlag = 0x26;
+    link->OnReceiveData();
+    EXPECT_DOUBLE_EQ(window->KnobCurrent()->position(), 1.5);
+    EXPECT_DOUBLE_EQ(window->KnobCurrent()->maximum(), 50.0);
+    EXPECT_DOUBLE_EQ(window->KnobVoltage()->maximum(), 30.0);
+
+    window->KnobCurrent()->setPosition(0);
+    link->TakeCalls();
+    QTest::keyClick(window->KnobCurrent(), Qt::Key_Up);
+    EXPECT_EQ(link->TakeCalls(), (Calls{"SetPowerStepCount(2)", "SetPowerCurrentPreset(0,0.1)",
+                                        "SetPowerCurrentPreset(1,0.1)"}));
+}
+
 TEST_F(MainWindowTest, RightButtonOnTheOutputSwitchResendsItsState) {
     PanelFixtureFolder folder;
     auto window = MakeWindow();
@@ -242,7 +330,7 @@ TEST_F(MainWindowTest, DoublingTheWindowDoublesKnobsAndStatusPanels) {
     const QSize designSize = window->size();
     const QSize knob = window->KnobVoltage()->size();
     const int dial = window->KnobVoltage()->knobRect().width();
-    const int panel0 = window->StatusPanel(0)->width();
+    const int panel0 = window->StatusPanel(StatusPanelId::Model)->width();
 
     window->resize(designSize * 2);
     QApplication::processEvents();
@@ -251,13 +339,58 @@ TEST_F(MainWindowTest, DoublingTheWindowDoublesKnobsAndStatusPanels) {
     EXPECT_GE(window->KnobVoltage()->width(), 2 * knob.width() - 4);
     EXPECT_GE(window->KnobVoltage()->height(), 2 * knob.height() - 4);
     EXPECT_GE(window->KnobVoltage()->knobRect().width(), 2 * dial - 2);
-    EXPECT_NEAR(window->StatusPanel(0)->width(), 2 * panel0, 4);
+    EXPECT_NEAR(window->StatusPanel(StatusPanelId::Model)->width(), 2 * panel0, 4);
 
     // A status text never moves the bar's panels: only the panel repaints.
-    const QRect before = window->StatusPanel(3)->geometry();
-    window->StatusPanel(3)->setText(QString(60, QLatin1Char('x')));
+    const QRect before = window->StatusPanel(StatusPanelId::Clock)->geometry();
+    window->StatusPanel(StatusPanelId::Clock)->setText(QString(60, QLatin1Char('x')));
     QApplication::processEvents();
-    EXPECT_EQ(window->StatusPanel(3)->geometry(), before);
+    EXPECT_EQ(window->StatusPanel(StatusPanelId::Clock)->geometry(), before);
+}
+
+TEST_F(MainWindowTest, PanelReadsWellFromItsMinimumSizeUp) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    BringUpPolling(*window); // a 60 V / 5 A model: scale labels "60" against "5"
+    window->show();
+    QApplication::processEvents();
+    const QSize design = window->size();
+    const int shares[] = {200, 160, 200, 250};
+    for (const QSize& size : {window->minimumSizeHint(), design, design * 2}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window->resize(size);
+        QApplication::processEvents();
+
+        // The status panels share the bar in their proportions; the clock is not cut.
+        QWidget* bar = window->StatusPanel(StatusPanelId::Model)->parentWidget();
+        const QLabel* clock = window->StatusPanel(StatusPanelId::Clock);
+        EXPECT_LE(clock->mapTo(window.get(), QPoint(clock->width(), 0)).x(), window->width());
+        for (int i = 0; i < kStatusPanelCount; ++i)
+            EXPECT_NEAR(window->StatusPanel(StatusPanelId(i))->width(),
+                        bar->width() * shares[i] / 810.0, 3)
+                << i;
+
+        // The same dial whatever the labels; a pixel of rounding between the cells.
+        EXPECT_NEAR(window->KnobVoltage()->knobRect().width(),
+                    window->KnobCurrent()->knobRect().width(), 1);
+        for (ToggleSwitch* sw : {window->SwitchCtrl(), window->SwitchRun(), window->SwitchLocal()})
+            EXPECT_GE(sw->height(), sw->minimumSizeHint().height())
+                << sw->objectName().toStdString();
+
+        // Each axis holds its labels without one running into the next.
+        for (const char* name : {"iPlotVoltage", "iPlotCurrent"}) {
+            auto* plot = window->findChild<QwtPlot*>(name);
+            ASSERT_NE(plot, nullptr);
+            const QFontMetrics metrics(plot->axisWidget(QwtPlot::yLeft)->font());
+            const auto ticks = [&](int axis) {
+                return plot->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick).size();
+            };
+            EXPECT_LE(ticks(QwtPlot::yLeft) * metrics.height(), plot->canvas()->height()) << name;
+            EXPECT_LE(ticks(QwtPlot::xBottom) * metrics.horizontalAdvance("100 "),
+                      plot->canvas()->width())
+                << name;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, HelpButtonMenuOpensOnAnyMouseButton) {

@@ -93,14 +93,14 @@ TEST_F(PanelModelTest, FirstTickRequestsTheModelAndItsReplyStartsPolling) {
     Tick();
     EXPECT_EQ(link.TakeCalls(),
               (Calls{"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerRunSteps(0)"}));
-    EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Waiting");
     EXPECT_FALSE(model.LampOn(LampId::RX));
 
     link.Model = "4305A";
     Reply(0x31);
     EXPECT_TRUE(model.Runner().PollStatus());
-    EXPECT_EQ(model.StatusText(0), " Model 4305A DC Power Supply");
-    EXPECT_EQ(model.StatusText(2), "Communication Successful");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4305A DC Power Supply");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 60);
     EXPECT_DOUBLE_EQ(model.CurrentLimit, 5);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Maximum, 61.0);
@@ -117,7 +117,7 @@ TEST_F(PanelModelTest, UnknownModelKeepsEarlierLimitsAndStillCountsAsAnswered) {
     Tick();
     link.Model = "9999X";
     Reply(0x31);
-    EXPECT_EQ(model.StatusText(0), "Power Model error!");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Model), "Power Model error!");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 60); // the table's last entry
     EXPECT_DOUBLE_EQ(model.CurrentLimit, 0);
     EXPECT_EQ(model.DisplayDecimals(), 2);
@@ -133,7 +133,7 @@ TEST_F(PanelModelTest, TwoStepBatchGoesOutOverTwoTicksThenPollingResumes) {
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)"}));
     CommandResult(0x80);
     EXPECT_FALSE(model.Runner().PollStatus());
-    EXPECT_EQ(model.StatusText(1), "Operation Correct");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Result), "Operation Correct");
 
     Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(1)"}));
@@ -160,9 +160,9 @@ TEST_F(PanelModelTest, CommandResultsAreShownAndOnlyAnswersCount) {
     for (const auto& [result, text, counted] : cases) {
         SCOPED_TRACE(result);
         model.SendBatch(2, [](ISupplyLinkHost&) {});
-        model.SetStatusText(1, "stale");
+        model.SetStatusText(StatusPanelId::Result, "stale");
         CommandResult(result);
-        EXPECT_EQ(model.StatusText(1), text);
+        EXPECT_EQ(model.StatusText(StatusPanelId::Result), text);
         EXPECT_EQ(model.Runner().DoneSteps(), counted);
     }
 }
@@ -175,7 +175,7 @@ TEST_F(PanelModelTest, CheckErrorMakesTheNextTickRepeatTheStep) {
     CommandResult(0x90);
     Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)", "SetPowerRunSteps(0)"}));
-    EXPECT_EQ(model.StatusText(1), "Check error!");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Result), "Check error!");
 }
 
 TEST_F(PanelModelTest, StatusReplyDuringABatchChangesNoDisplay) {
@@ -265,11 +265,11 @@ TEST_F(PanelModelTest, LinkIsDeclaredLostOnTheEleventhSilentTick) {
     BringUpPolling();
     for (int tick = 1; tick <= 10; ++tick)
         Tick();
-    EXPECT_EQ(model.StatusText(2), "Communication Successful");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     link.TakeCalls();
 
     Tick();
-    EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Waiting");
     EXPECT_FALSE(model.LampOn(LampId::RX));
     EXPECT_EQ(model.Runner().SilentTicks(), 0);
     // While polling, the prepared model request waits and status polling goes on.
@@ -305,7 +305,7 @@ TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick
         EXPECT_TRUE(link.TakeCalls().empty());
         Tick();
         EXPECT_EQ(link.TakeCalls(), phase.atEleventhTick);
-        EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Waiting");
     }
     EXPECT_TRUE(view.Messages.empty());
 
@@ -314,8 +314,8 @@ TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick
     link.State = {true, false};
     link.Model = "4301 ";
     Reply(0x31);
-    EXPECT_EQ(model.StatusText(0), " Model 4301  DC Power Supply");
-    EXPECT_EQ(model.StatusText(2), "Communication Successful");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4301  DC Power Supply");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     Tick();
     EXPECT_EQ(link.TakeCalls(), Calls{"SetPowerReadOutputData"});
 }
@@ -339,7 +339,7 @@ TEST_F(PanelModelTest, FailedReplyEventHidesSequenceButtonsAndCountsNothing) {
         SCOPED_TRACE(code);
         Reply(code);
         EXPECT_FALSE(model.LampOn(LampId::RX));
-        EXPECT_EQ(model.StatusText(2), "Communication Waiting");
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Waiting");
         EXPECT_EQ(model.Runner().DoneSteps(), 0);
         EXPECT_FALSE(model.Runner().PollStatus());
     }
@@ -350,7 +350,7 @@ TEST_F(PanelModelTest, ModelWithFourLettersMatchesThePaddedTableEntry) {
     Tick();
     link.Model = std::string("4301") + ' '; // the link pads a 0 fifth byte with a space
     Reply(0x31);
-    EXPECT_EQ(model.StatusText(0), " Model 4301  DC Power Supply");
+    EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4301  DC Power Supply");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 30);
 }
 
@@ -457,7 +457,7 @@ TEST_F(PanelModelTest, RepeatedLinkFailureIsReportedOnceUntilTheLinkRecovers) {
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_EQ(view.Messages, (std::vector<std::string>{"Port closed"}));
-    EXPECT_FALSE(model.StatusText(3).empty()); // the clock still runs
+    EXPECT_FALSE(model.StatusText(StatusPanelId::Clock).empty()); // the clock still runs
 
     link.FailWith.clear();
     Reply(0x26);
