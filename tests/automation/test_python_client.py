@@ -176,7 +176,7 @@ class Reconnect(unittest.TestCase):
         self.models = 0
 
         def count_models():
-            if self.link.get_power_new_data_flag() == 0x31:
+            if self.link.get_power_new_data_flag() == supplylink.REPLY_MODEL:
                 self.models += 1
         self.link.on_receive_data = count_models
 
