@@ -19,6 +19,7 @@
 #include "panel/widgets/SegmentDisplay.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
+#include "sequences/qt/SequencePages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -81,6 +82,7 @@ TFormMain::TFormMain(HostLinkFactory linkFactory, QWidget* parent)
     BuildLayout();
     BindWidgets();
     model_.AddListener(&hotKeyLimits_);
+    model_.AddListener(this);
     FormCreate();
     PanelChanged();
 }
@@ -103,10 +105,13 @@ void TFormMain::FormCreate() {
         for (int k = 0; k < kHotKeyCount; ++k)
             parameters_.HotKeyCaptions[k] = tbFastKey[k]->text().toStdString();
         codePage_ = AnsiCodePage(SystemLanguageId());
-        RunStep(3, [&] { InitMessageTexts(model_.Messages, languageTable_.get()); });
+        RunStep(3, [&] {
+            InitMessageTexts(model_.Messages, languageTable_.get());
+            sequences_->SetTitles(model_.Messages);
+        });
         // The per-user working folder holds every file that ships beside the program.
         exeFolder_ = QDir::currentPath().toStdString() + "/";
-        // Step 5, the sequence state and step lists, belongs to the sequence pages.
+        // Step 5: the sequence state and step lists were made with their pages.
         RunStep(6, [&] {
             OpenForReading("Icon.ico");
             const QIcon icon(QStringLiteral("Icon.ico"));
@@ -209,8 +214,16 @@ void TFormMain::SetFrontPanelEnabled(bool enabled) {
 }
 
 void TFormMain::ShowSequenceButtons(bool visible) {
-    for (QPushButton* button : sequenceRunStepButtons_)
+    for (QWidget* button : sequences_->RunAndStepButtons())
         button->setVisible(visible);
+}
+
+void TFormMain::BatchCompleted() {
+    sequences_->BatchCompleted();
+}
+
+void TFormMain::ModelRecognised(const TPowerType& type) {
+    sequences_->DisplayDecimalsChanged(type.Decimals);
 }
 
 void TFormMain::ShowMessage(const std::string& text) {
@@ -347,6 +360,9 @@ void TFormMain::tbConfigClick() {
 
 bool TFormMain::SaveParameters(const std::string& name) {
     try {
+        // Typed values reach the records first; a cell that is not a number
+        // stops the save before any file is touched.
+        sequences_->SyncGrids();
         SaveParameterFile(name, parameters_, codePage_);
         return true;
     } catch (const std::exception& e) {
@@ -369,6 +385,8 @@ bool TFormMain::OpenParameters(const std::string& name) {
 void TFormMain::ShowStoredSettings() {
     for (int k = 0; k < kHotKeyCount; ++k)
         tbFastKey[k]->setText(QString::fromStdString(parameters_.HotKeyCaptions[k]));
+    // Sweep boxes, run-times choice and both grids; no GO/NG step awaits judgement.
+    sequences_->ShowStoredSettings();
 }
 
 void TFormMain::tbSaveClick() {

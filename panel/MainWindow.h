@@ -9,6 +9,7 @@
 #include "panel/PanelModel.h"
 #include "sequences/HotKeys.h"
 #include "sequences/ParameterFile.h"
+#include "sequences/SequenceHost.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -34,8 +35,12 @@ class SupplyKnob;
 class ToggleSwitch;
 class TLoadSource;
 class TitledPlot;
+class SequencePages;
 
-class TFormMain : public QMainWindow, private IPanelView {
+class TFormMain : public QMainWindow,
+                  private IPanelView,
+                  private IPanelListener,
+                  private ISequenceHost {
     Q_OBJECT
 public:
     // Runs FormCreate. linkFactory makes the supply link (tests pass a fake).
@@ -69,7 +74,9 @@ public:
     void ShowStoredSettings();
 
     // Enables or disables the panel's inputs while a sequence runs.
-    void SetFrontPanelEnabled(bool enabled);
+    void SetFrontPanelEnabled(bool enabled) override;
+    // The sweep, program list and GO/NG test with their pages.
+    SequencePages& Sequences() const { return *sequences_; }
     // Shows or hides the Run and Step buttons of the three sequence pages.
     void ShowSequenceButtons(bool visible) override;
 
@@ -114,6 +121,21 @@ private:
     // IPanelView
     void PanelChanged() override;
     void ShowMessage(const std::string& text) override;
+
+    // IPanelListener: the sequence pages follow batches and the model.
+    void BatchCompleted() override;
+    void ModelRecognised(const TPowerType& type) override;
+
+    // ISequenceHost
+    double VoltageLimit() const override { return model_.VoltageLimit; }
+    double CurrentLimit() const override { return model_.CurrentLimit; }
+    int DisplayDecimals() const override { return model_.DisplayDecimals(); }
+    double MeasuredCurrent() const override { return model_.Displays().Current; }
+    bool PcControlGuard() override { return model_.PcControlGuard(); }
+    void SendBatch(std::int32_t steps,
+                   const std::function<void(ISupplyLinkHost&)>& prepare) override {
+        model_.SendBatch(steps, prepare);
+    }
 
     void TimerReadDataTimer();
     void LinkReceiveData();
@@ -175,8 +197,7 @@ private:
     TitledPlot* iPlotVoltage = nullptr;
     TitledPlot* iPlotCurrent = nullptr;
     QTabWidget* sequencePages_ = nullptr;
-    std::array<QPushButton*, 6> sequenceRunStepButtons_{};
-    QWidget* progressPanel_ = nullptr;
+    SequencePages* sequences_ = nullptr;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
     QTimer* TimerReadData = nullptr;
 };

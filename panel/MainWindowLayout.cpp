@@ -8,6 +8,11 @@
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/TitledPlot.h"
 #include "panel/widgets/ToggleSwitch.h"
+#include "sequences/qt/FixedSelect.h"
+#include "sequences/qt/GoNgPage.h"
+#include "sequences/qt/ProgramPage.h"
+#include "sequences/qt/SequencePages.h"
+#include "sequences/qt/SweepGroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -288,49 +293,19 @@ QWidget* TFormMain::BuildSequencePages() {
     PopupMenuFastKey = Named(new QMenu(this), "PopupMenuFastKey");
     MenuItemFastKey = PopupMenuFastKey->addAction(QStringLiteral("Modify Voltage/Current"));
     MenuItemFastKey->setObjectName(QStringLiteral("MenuItemFastKey"));
-    auto* sweep = Named(new QGroupBox("VoltageSweep", quickSet), "TeThemeGroupBoxScan");
-    auto* sweepColumn = new QVBoxLayout(sweep);
+    sequences_ = new SequencePages(
+        *this, this,
+        [this] { return dialogs_ != nullptr ? dialogs_->Dialog<TFormFixedSelect>() : nullptr; },
+        parameters_.Settings, parameters_.ProgramSteps, parameters_.GoNgSteps);
     quickRows->addWidget(hotKeys, 1);
-    quickRows->addWidget(sweep, 1);
-
-    auto* program = Named(new QWidget, "TeCustomTabSheetProgram");
-    auto* programColumn = new QVBoxLayout(program);
-    auto* goNg = Named(new QWidget, "TeCustomTabSheetGoNg");
-    auto* goNgColumn = new QVBoxLayout(goNg);
-
-    struct PageButton {
-        QVBoxLayout* into;
-        const char* name;
-        const char* text;
-        int runStepSlot; // -1: not a Run or Step button
-    };
-    const PageButton buttons[] = {
-        {sweepColumn, "sbRunOption", "Run", 0},      {sweepColumn, "sbStepOption", "Step", 1},
-        {sweepColumn, "sbChartOption", "Plot", -1},  {programColumn, "sbRunProgram", "Run", 2},
-        {programColumn, "sbStepProgram", "Step", 3}, {programColumn, "sbChartProgram", "Plot", -1},
-        {goNgColumn, "sbRunGoNg", "Run", 4},         {goNgColumn, "sbStepGoNg", "Step", 5},
-    };
-    for (const PageButton& b : buttons) {
-        auto* button = Named(new QPushButton(b.text), b.name);
-        b.into->addWidget(button);
-        if (b.runStepSlot >= 0)
-            sequenceRunStepButtons_[static_cast<std::size_t>(b.runStepSlot)] = button;
-    }
-    for (QVBoxLayout* l : {sweepColumn, programColumn, goNgColumn})
-        l->addStretch(1);
+    quickRows->addWidget(sequences_->SweepBox(), 1);
 
     sequencePages_->addTab(quickSet, "QuickSet");
-    sequencePages_->addTab(program, "Program");
-    sequencePages_->addTab(goNg, "GO/NG");
+    sequencePages_->addTab(sequences_->ProgramTab(), "Program");
+    sequencePages_->addTab(sequences_->GoNgTab(), "GO/NG");
     column->addWidget(sequencePages_, 1);
-
-    progressPanel_ = new QWidget(box);
-    auto* progressRow = new QHBoxLayout(progressPanel_);
-    progressRow->setContentsMargins(0, 0, 0, 0);
-    progressRow->addStretch(1);
-    progressRow->addWidget(Named(new QPushButton("Stop", progressPanel_), "sbStop"));
-    progressPanel_->hide();
-    column->addWidget(progressPanel_);
+    // Outside the pages, so its Stop button stays usable while a run locks them.
+    column->addWidget(sequences_->ProgramTab()->ProgressPanel());
     return box;
 }
 

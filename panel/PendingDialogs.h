@@ -34,10 +34,5 @@ public:
     explicit TFormScanVoltage(QWidget* parent)
         : PendingDialog("FormScanVoltage", "SweepVoltage", parent) {}
 };
-class TFormFixedSelect : public PendingDialog {
-public:
-    explicit TFormFixedSelect(QWidget* parent)
-        : PendingDialog("FormFixedSelect", "FillSelect", parent) {}
-};
 
 } // namespace ln::pending

@@ -9,6 +9,7 @@
 #include "panel/MainWindow.h"
 #include "panel/MessageService.h"
 #include "panel/PendingDialogs.h"
+#include "sequences/qt/FixedSelect.h"
 
 namespace ln {
 
@@ -47,7 +48,7 @@ const DialogRow kDialogs[] = {
     {Make<pending::TFormCurrentLargeChart>, CurrentLargeChartLanguagePlan, TranslateOnly},
     {Make<pending::TFormVoltageLargeChart>, VoltageLargeChartLanguagePlan, TranslateOnly},
     {Make<pending::TFormScanVoltage>, ScanVoltageLanguagePlan, TranslateOnly},
-    {Make<pending::TFormFixedSelect>, FixedSelectLanguagePlan, TranslateOnly},
+    {Make<TFormFixedSelect>, FixedSelectLanguagePlan, TranslateOnly},
 };
 
 } // namespace

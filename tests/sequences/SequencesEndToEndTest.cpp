@@ -1,0 +1,131 @@
+// A program list run against the simulated supply through the real link
+// library: the steps go over the line in order, each held for its time, and
+// the supply's reported set-points follow them.
+#include "../panel/PanelFixtureFiles.h"
+#include "QtTestApp.h"
+#include "panel/MainWindow.h"
+#include "panel/MessageService.h"
+#include "panel/widgets/ToggleSwitch.h"
+#include "sequences/qt/ProgramPage.h"
+#include "sequences/qt/SequencePages.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace ln {
+namespace {
+
+struct PresetOnLine {
+    long timeMs;
+    std::string what; // "voltage preset 5.000 V"
+};
+
+// The set-point commands the supply received, in order, each distinct one once
+// (a step whose set-points differ from the last goes out again when the first
+// status after it moves the knobs).
+std::vector<PresetOnLine> PresetsReceived(const std::string& path) {
+    std::vector<PresetOnLine> presets;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto bar = line.find("| ");
+        if (line.find(" RX ") == std::string::npos || bar == std::string::npos)
+            continue;
+        const auto colon = line.find(": ", bar); // after "address 0"
+        if (colon == std::string::npos)
+            continue;
+        const std::string what = line.substr(colon + 2);
+        if (what.rfind("voltage preset", 0) != 0 && what.rfind("current preset", 0) != 0)
+            continue;
+        bool seen = false;
+        for (const PresetOnLine& p : presets)
+            seen = seen || p.what == what;
+        if (!seen)
+            presets.push_back({std::stol(line), what});
+    }
+    return presets;
+}
+
+TProgramStep Step(double v, double a, double seconds) {
+    TProgramStep s;
+    s.StepVoltage = v;
+    s.StepCurrent = a;
+    s.StepTime = seconds;
+    return s;
+}
+
+class SequencesEndToEnd : private test::WithTestApp, public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler_ = SetMessageHandler(
+            [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
+        traffic_ = folder_.Path() + "/traffic.log";
+        sim_.start(QStringLiteral(LN_SIM_PROGRAM),
+                   {"--model", "4305A", "--pc-control", "--log", QString::fromStdString(traffic_)});
+        ASSERT_TRUE(sim_.waitForStarted(5000));
+        ASSERT_TRUE(sim_.waitForReadyRead(5000));
+        const QByteArray pty = sim_.readLine().trimmed();
+        ASSERT_FALSE(pty.isEmpty());
+        setenv("SUPPLYLINK_COM1", pty.constData(), 1);
+    }
+    void TearDown() override {
+        window.reset();
+        sim_.terminate();
+        sim_.waitForFinished(5000);
+        unsetenv("SUPPLYLINK_COM1");
+        SetMessageHandler(previousHandler_);
+    }
+
+    std::vector<std::string> messages;
+    std::unique_ptr<TFormMain> window;
+    test::PanelFixtureFolder folder_;
+    std::string traffic_;
+
+private:
+    QProcess sim_;
+    MessageBoxHandler previousHandler_;
+};
+
+TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
+    window = std::make_unique<TFormMain>();
+    ASSERT_EQ(window->CreationStoppedAt(), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->SwitchCtrl()->isOn(); }, 8000));
+
+    SequencePages& sequences = window->Sequences();
+    sequences.ProgramSteps = {Step(5, 1, 1), Step(10, 0.5, 2), Step(2.5, 1.5, 1)};
+    sequences.Program().Rebuild();
+    ProgramPage* page = sequences.ProgramTab();
+    page->RunButton()->click();
+    ASSERT_TRUE(page->RunButton()->isChecked());
+    EXPECT_FALSE(window->SwitchCtrl()->isEnabled()) << "the run locks the front panel";
+
+    // Steps at 1 s, 2 s and 4 s; the run ends at 5 s.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->RunButton()->isChecked(); }, 9000));
+    EXPECT_TRUE(window->SwitchCtrl()->isEnabled());
+    QTest::qWait(800);
+    EXPECT_NEAR(window->Model().Displays().PresetV, 2.5, 1e-9);
+    EXPECT_NEAR(window->Model().Displays().PresetA, 1.5, 1e-9);
+
+    const auto presets = PresetsReceived(traffic_);
+    std::vector<std::string> order;
+    for (const PresetOnLine& p : presets)
+        order.push_back(p.what);
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "voltage preset 5.000 V", "current preset 1.000 A",
+                         "voltage preset 10.000 V", "current preset 0.500 A",
+                         "voltage preset 2.500 V", "current preset 1.500 A"}));
+    if (presets.size() == 6) {
+        EXPECT_NEAR(presets[2].timeMs - presets[0].timeMs, 1000, 350);
+        EXPECT_NEAR(presets[4].timeMs - presets[2].timeMs, 2000, 350);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+} // namespace
+} // namespace ln
