@@ -1,6 +1,7 @@
 // The front panel's widgets and their arrangement. Every widget carries the
 // component name by which translations and the other parts of the program find it.
 #include "panel/MainWindow.h"
+#include "panel/WindowSet.h"
 
 #include "panel/widgets/IndicatorLamp.h"
 #include "panel/widgets/ProportionalRow.h"
