@@ -120,14 +120,15 @@ int main() {
     BenchList("GO/NG list", goNg, goNgSteps, goNgOriginal);
 
     TScanVoltage scan;
-    Report("sweep plan of 1,000,000 points", BestMs(
-                                                 [&] {
-                                                     scan = TScanVoltage();
-                                                     scan.Start = 0;
-                                                     scan.Stop = 49.99995;
-                                                     scan.Step = 0.00005;
-                                                 },
-                                                 [&] { scan.BuildPoints(); }),
+    Report("sweep plan of 1,000,000 points",
+           BestMs(
+               [&] {
+                   scan = TScanVoltage();
+                   scan.Start = 0;
+                   scan.Stop = 49.99995;
+                   scan.Step = 0.00005;
+               },
+               [&] { scan.BuildPoints(); }),
            50);
     std::printf("(the plan has %d points)\n", scan.PointCount);
     return 0;

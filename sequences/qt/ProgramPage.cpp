@@ -55,8 +55,8 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
         Qt::QueuedConnection);
 
     auto* controls = new QHBoxLayout;
-    TeThemeRadioGroupRun = Named(new QGroupBox(QStringLiteral("RunTimes"), this),
-                                 "TeThemeRadioGroupRun");
+    TeThemeRadioGroupRun =
+        Named(new QGroupBox(QStringLiteral("RunTimes"), this), "TeThemeRadioGroupRun");
     auto* choices = new QHBoxLayout(TeThemeRadioGroupRun);
     runTimes_ = new QButtonGroup(TeThemeRadioGroupRun);
     const char* items[] = {"Once", "Repeat", "Custom"};
@@ -85,7 +85,8 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
     PanelProgram = Named(new QWidget(this), "PanelProgram");
     auto* progress = new QHBoxLayout(PanelProgram);
     progress->setContentsMargins(0, 0, 0, 0);
-    progress->addWidget(Named(new QLabel(QStringLiteral("All steps"), PanelProgram), "StaticText18"));
+    progress->addWidget(
+        Named(new QLabel(QStringLiteral("All steps"), PanelProgram), "StaticText18"));
     allStepsValue_ = new QLabel(PanelProgram);
     progress->addWidget(allStepsValue_);
     progress->addWidget(

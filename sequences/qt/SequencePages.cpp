@@ -16,8 +16,8 @@ SequencePages::SequencePages(ISequenceHost& host, QWidget* parent,
     : QObject(parent), Settings(settings), ProgramSteps(programSteps), GoNgSteps(goNgSteps) {
     sweepTimer_ = std::make_unique<QtSequenceTimer>("TimerRunScan", this,
                                                     [this] { sweep_->TimerRunScanTimer(); });
-    programTimer_ = std::make_unique<QtSequenceTimer>(
-        "TimerProgramRun", this, [this] { program_->TimerProgramRunTimer(); });
+    programTimer_ = std::make_unique<QtSequenceTimer>("TimerProgramRun", this,
+                                                      [this] { program_->TimerProgramRunTimer(); });
     goNgTimer_ = std::make_unique<QtSequenceTimer>("TimerGoNgRun", this,
                                                    [this] { goNg_->TimerGoNgRunTimer(); });
     sweep_ = std::make_unique<VoltageSweep>(host, *sweepTimer_, Settings);
@@ -69,8 +69,8 @@ GoNgPage* SequencePages::GoNgTab() const {
 }
 
 std::vector<QWidget*> SequencePages::RunAndStepButtons() const {
-    return {sweepGroup_->RunButton(),  sweepGroup_->StepButton(), programPage_->RunButton(),
-            programPage_->StepButton(), goNgPage_->RunButton(),   goNgPage_->StepButton()};
+    return {sweepGroup_->RunButton(),   sweepGroup_->StepButton(), programPage_->RunButton(),
+            programPage_->StepButton(), goNgPage_->RunButton(),    goNgPage_->StepButton()};
 }
 
 void SequencePages::SetTitles(const TMessageTexts& texts) {

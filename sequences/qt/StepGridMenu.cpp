@@ -13,13 +13,18 @@
 
 namespace ln {
 
-const GridMenuNames kProgramGridMenu = {
-    "PopupMenuList",           "MenuListItemAppend",       "MenuListItemInsert",
-    "MenuListItemDelete",      "MenuItemListItemCopySel",  "MenuItemListItemPaustSel",
-    "MenuItemListItemAppendSel", "MenuListItemFixedby",    "MenuListItemPrint"};
+const GridMenuNames kProgramGridMenu = {"PopupMenuList",
+                                        "MenuListItemAppend",
+                                        "MenuListItemInsert",
+                                        "MenuListItemDelete",
+                                        "MenuItemListItemCopySel",
+                                        "MenuItemListItemPaustSel",
+                                        "MenuItemListItemAppendSel",
+                                        "MenuListItemFixedby",
+                                        "MenuListItemPrint"};
 const GridMenuNames kGoNgGridMenu = {
-    "PopupMenuGoNg",       "MenuItemGoNgAppend",    "MenuItemGoNgInsert",
-    "MenuItemGoNgDelete",  "MenuItemGoNgCopySel",   "MenuItemGoNgPaustSel",
+    "PopupMenuGoNg",         "MenuItemGoNgAppend",  "MenuItemGoNgInsert",
+    "MenuItemGoNgDelete",    "MenuItemGoNgCopySel", "MenuItemGoNgPaustSel",
     "MenuItemGoNgAppendSel", "MenuItemGoNgFixedBy", "MenuItemGoNgPrint"};
 
 namespace {
@@ -77,9 +82,9 @@ void StepGridMenu::UpdateItems() {
     fill_->setVisible(items.Fill);
     print_->setVisible(items.Print);
     // A separator shows only between visible groups.
-    separators_[0]->setVisible((items.Append || items.Insert || items.Delete) &&
-                               (items.CopySelect || items.PasteSelect || items.AppendSelect ||
-                                items.Fill || items.Print));
+    separators_[0]->setVisible(
+        (items.Append || items.Insert || items.Delete) &&
+        (items.CopySelect || items.PasteSelect || items.AppendSelect || items.Fill || items.Print));
     separators_[1]->setVisible((items.CopySelect || items.PasteSelect || items.AppendSelect) &&
                                (items.Fill || items.Print));
     separators_[2]->setVisible(items.Fill && items.Print);
@@ -126,8 +131,7 @@ void StepGridMenu::MenuDeleteSelClick(int tag) {
         QApplication::clipboard()->setText(
             QString::fromStdString(list_.Grid().CopyText(selection)));
     } else if (tag == 2) {
-        list_.Grid().PasteText(selection,
-                               QApplication::clipboard()->text().toStdString());
+        list_.Grid().PasteText(selection, QApplication::clipboard()->text().toStdString());
     } else if (tag == 3) {
         PrintGridOnDefaultPrinter(list_.Grid(), view_);
     }

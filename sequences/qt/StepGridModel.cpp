@@ -7,9 +7,8 @@ namespace ln {
 
 StepGridModel::StepGridModel(StepGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {
-    grid_.SetListener([this](StepGrid::Change change, int first, int last) {
-        GridChanged(change, first, last);
-    });
+    grid_.SetListener(
+        [this](StepGrid::Change change, int first, int last) { GridChanged(change, first, last); });
 }
 
 StepGridModel::~StepGridModel() {

@@ -76,12 +76,13 @@ SweepGroup::SweepGroup(VoltageSweep& sweep, ISequenceHost& host, QWidget* parent
     PanelScan = Named(new QWidget(this), "PanelScan");
     auto* counters = new QGridLayout(PanelScan);
     counters->setContentsMargins(0, 0, 0, 0);
-    counters->addWidget(Named(new QLabel(QStringLiteral("All steps"), PanelScan),
-                              "StaticTextAllStep"), 0, 0);
+    counters->addWidget(
+        Named(new QLabel(QStringLiteral("All steps"), PanelScan), "StaticTextAllStep"), 0, 0);
     allStepsValue_ = new QLabel(PanelScan);
     counters->addWidget(allStepsValue_, 0, 1);
-    counters->addWidget(Named(new QLabel(QStringLiteral("Current step"), PanelScan),
-                              "StaticTextCurrentStep"), 1, 0);
+    counters->addWidget(
+        Named(new QLabel(QStringLiteral("Current step"), PanelScan), "StaticTextCurrentStep"), 1,
+        0);
     currentStepValue_ = new QLabel(PanelScan);
     counters->addWidget(currentStepValue_, 1, 1);
     grid->addWidget(PanelScan, 5, 0, 1, 3);

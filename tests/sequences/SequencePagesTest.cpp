@@ -1,5 +1,7 @@
 // The sequence pages on the offscreen platform: grid model roles, the menus
 // over real selections, fill through the dialog, the clipboard, printing.
+#include "QtTestApp.h"
+#include "SequenceFakes.h"
 #include "sequences/qt/FixedSelect.h"
 #include "sequences/qt/GoNgPage.h"
 #include "sequences/qt/GridPrinter.h"
@@ -7,8 +9,6 @@
 #include "sequences/qt/StepGridMenu.h"
 #include "sequences/qt/StepGridModel.h"
 #include "sequences/qt/StepGridView.h"
-#include "QtTestApp.h"
-#include "SequenceFakes.h"
 
 #include <QAction>
 #include <QApplication>

@@ -116,10 +116,10 @@ TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     std::vector<std::string> order;
     for (const PresetOnLine& p : presets)
         order.push_back(p.what);
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "voltage preset 5.000 V", "current preset 1.000 A",
-                         "voltage preset 10.000 V", "current preset 0.500 A",
-                         "voltage preset 2.500 V", "current preset 1.500 A"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"voltage preset 5.000 V", "current preset 1.000 A",
+                                        "voltage preset 10.000 V", "current preset 0.500 A",
+                                        "voltage preset 2.500 V", "current preset 1.500 A"}));
     if (presets.size() == 6) {
         EXPECT_NEAR(presets[2].timeMs - presets[0].timeMs, 1000, 350);
         EXPECT_NEAR(presets[4].timeMs - presets[2].timeMs, 2000, 350);
