@@ -39,8 +39,11 @@ SANITIZER = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime er
 STATUS_TX = re.compile(r"^\s*(\d+) TX .*\| status ([-\d.]+) V ([-\d.]+) A,.*; set ([-\d.]+) V "
                        r"([-\d.]+) A, max ([-\d.]+) V")
 # Growth allowed between the sample after warm-up and the last one: allocator
-# and Qt caches settle in the first minutes, a leak keeps going.
+# and Qt caches settle in the first minutes, a leak keeps going. The outage's
+# message box, open to the end under Xvfb, holds a descriptor of its own; what
+# counts for descriptors is that none are added after the replug has settled.
 RSS_SLACK_KB = 2048
+FD_SLACK = 1
 UNPLUGGED_SECONDS = 4.0
 
 
@@ -241,7 +244,12 @@ class Sampler:
     def __init__(self, name, pid):
         self.name, self.pid = name, pid
         self.start = None
+        self.settled = None  # after the replug
         self.end = None
+
+    def settle(self):
+        if self.settled is None and self.end is not None:
+            self.settled = self.end
 
     def sample(self):
         try:
@@ -294,6 +302,9 @@ def soak(options):
             time.sleep(UNPLUGGED_SECONDS)
             program_supply.replug()
             client_supply.replug()
+        if replugged and elapsed >= replug_at + UNPLUGGED_SECONDS + 20:
+            for sampler in samplers:
+                sampler.settle()
         if replugged:
             for name, supply in (("program", program_supply), ("client", client_supply)):
                 if name not in back:
@@ -324,9 +335,10 @@ def soak(options):
         if sampler.end[0] > sampler.start[0] + RSS_SLACK_KB:
             failures.append("%s: resident memory grew by %d kB"
                             % (sampler.name, sampler.end[0] - sampler.start[0]))
-        if sampler.end[1] > sampler.start[1]:
-            failures.append("%s: %d more open descriptors"
-                            % (sampler.name, sampler.end[1] - sampler.start[1]))
+        settled = sampler.settled or sampler.start
+        if sampler.end[1] > settled[1] or sampler.end[1] > sampler.start[1] + FD_SLACK:
+            failures.append("%s: open descriptors grew from %d (%d after the replug) to %d"
+                            % (sampler.name, sampler.start[1], settled[1], sampler.end[1]))
 
     if not program_alive:
         failures.append("the program ended by itself (status %s)" % program_status)
