@@ -59,6 +59,14 @@ void StepGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     emit editingDone(index.column(), index.row() + 1);
 }
 
+void StepGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem shown(option);
+    if (index.column() == 0)
+        shown.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, shown, index);
+}
+
 StepGridView::StepGridView(StepGridModel* model, const char* objectName,
                            const std::vector<int>& widths, int unitColumn, QWidget* parent)
     : QTableView(parent), model_(model), delegate_(new StepGridDelegate(unitColumn, this)),
