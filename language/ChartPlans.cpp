@@ -1,18 +1,22 @@
 #include "language/WindowPlans.h"
 
+#include "plots/ChartTextProperties.h"
+
 namespace ln {
 
 using S = TextSlot;
 
 namespace {
 
+namespace ct = chart_text;
+
 // Legend titles and the toolbar hints every chart window shares.
 void AddCommonChartTexts(LanguagePlan& plan, const char* chart) {
     const LanguagePlan common = {
-        {89, chart, S::Property, "legendTitleText"},
-        {90, chart, S::Property, "legendMaxText"},
-        {91, chart, S::Property, "legendMinText"},
-        {92, chart, S::Property, "legendMeanText"},
+        {89, chart, S::Property, ct::kLegendTitle},
+        {90, chart, S::Property, ct::kLegendMax},
+        {91, chart, S::Property, ct::kLegendMin},
+        {92, chart, S::Property, ct::kLegendMean},
         {104, "sbScrollAxesMode", S::ToolTip},
         {105, "sbZoomAxesMode", S::ToolTip},
         {106, "sbZoomOut", S::ToolTip},
@@ -44,7 +48,7 @@ LanguagePlan MakeVoltageLargeChartPlan() {
     LanguagePlan plan = {
         {115, "", S::WindowTitle},
         {5, "iPlotScanVoltage", S::Title},
-        {86, "iPlotScanVoltage", S::Property, "channel0Title"},
+        {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
     AddLargeChartTexts(plan);
@@ -55,7 +59,7 @@ LanguagePlan MakeCurrentLargeChartPlan() {
     LanguagePlan plan = {
         {114, "", S::WindowTitle},
         {6, "iPlotScanCurrent", S::Title},
-        {87, "iPlotScanCurrent", S::Property, "channel0Title"},
+        {87, "iPlotScanCurrent", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanCurrent");
     AddLargeChartTexts(plan);
@@ -66,7 +70,7 @@ LanguagePlan MakeScanVoltagePlan() {
     LanguagePlan plan = {
         {116, "", S::WindowTitle},
         {5, "iPlotScanVoltage", S::Title},
-        {86, "iPlotScanVoltage", S::Property, "channel0Title"},
+        {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
     plan.push_back({69, "tbClose", S::Text});
@@ -78,8 +82,8 @@ LanguagePlan MakeProgramChartPlan() {
         {117, "", S::WindowTitle},
         // Built as "Voltage/Current"; a loaded table gives it the voltage title.
         {5, "iPlotScanVoltage", S::Title},
-        {86, "iPlotScanVoltage", S::Property, "channel0Title"},
-        {87, "iPlotScanVoltage", S::Property, "channel1Title"},
+        {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
+        {87, "iPlotScanVoltage", S::Property, ct::kChannel1Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
     plan.push_back({69, "tbClose", S::Text});

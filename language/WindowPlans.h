@@ -1,8 +1,6 @@
 // The index plans of the program's windows, keyed by the objectNames the windows
-// give their widgets. The chart widgets take their chart title through the
-// "title" slot and expose QString properties for the rest:
-//   channel0Title, channel1Title                        channel titles
-//   legendTitleText, legendMaxText, legendMinText, legendMeanText   legend columns
+// give their widgets. Chart widgets take their texts through the property names
+// declared in plots/ChartTextProperties.h.
 #pragma once
 
 #include "language/LanguagePlan.h"

@@ -34,7 +34,7 @@ class IndicatorLamp;
 class SupplyKnob;
 class ToggleSwitch;
 class TLoadSource;
-class TitledPlot;
+class MainWindowCharts;
 class SequencePages;
 
 class TFormMain : public QMainWindow,
@@ -93,6 +93,7 @@ public:
     QPushButton* ConfigButton() const { return tbConfig; }
     QPushButton* HotKeyButton(int tag) const { return tbFastKey.at(tag); }
     QMenu* HotKeyMenu() const { return PopupMenuFastKey; }
+    MainWindowCharts& Charts() const { return *charts_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -194,8 +195,7 @@ private:
     QButtonGroup* hotKeyGroup_ = nullptr;
     QMenu* PopupMenuFastKey = nullptr;
     QAction* MenuItemFastKey = nullptr;
-    TitledPlot* iPlotVoltage = nullptr;
-    TitledPlot* iPlotCurrent = nullptr;
+    MainWindowCharts* charts_ = nullptr; // iPlotVoltage, iPlotCurrent and their menus
     QTabWidget* sequencePages_ = nullptr;
     SequencePages* sequences_ = nullptr;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};

@@ -7,7 +7,6 @@
 #include "panel/widgets/ProportionalRow.h"
 #include "panel/widgets/SegmentDisplay.h"
 #include "panel/widgets/SupplyKnob.h"
-#include "panel/widgets/TitledPlot.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/FixedSelect.h"
 #include "sequences/qt/GoNgPage.h"
@@ -27,6 +26,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "plots/ChartPlot.h"
+#include "plots/MainWindowCharts.h"
 
 namespace ln {
 
@@ -103,16 +105,6 @@ QGroupBox* BuildSetPointGroup(QWidget* parent, const char* unit, const char* kno
     for (int row = 0; row < 4; ++row)
         grid->setRowStretch(row, 1);
     return group;
-}
-
-TitledPlot* BuildStripChart(QWidget* parent, const char* name, const QString& title) {
-    auto* plot = Named(new TitledPlot(parent), name);
-    plot->setTitleText(title);
-    plot->setCanvasBackground(Qt::black);
-    plot->setAxisScale(QwtPlot::xBottom, 0, 100);
-    plot->setAxisScale(QwtPlot::yLeft, 0, 100);
-    plot->setMinimumSize(200, 100);
-    return plot;
 }
 
 } // namespace
@@ -261,10 +253,10 @@ QWidget* TFormMain::BuildCharts() {
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    iPlotVoltage = BuildStripChart(box, "iPlotVoltage", "Voltage(V)");
-    iPlotCurrent = BuildStripChart(box, "iPlotCurrent", "Current(A)");
-    column->addWidget(iPlotVoltage, 1);
-    column->addWidget(iPlotCurrent, 1);
+    charts_ = new MainWindowCharts(this, box);
+    model_.AddListener(charts_);
+    column->addWidget(charts_->iPlotVoltage(), 1);
+    column->addWidget(charts_->iPlotCurrent(), 1);
     return box;
 }
 

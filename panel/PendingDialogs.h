@@ -14,25 +14,4 @@ public:
     PendingDialog(const char* objectName, const char* caption, QWidget* parent);
 };
 
-class TFormProgramChart : public PendingDialog {
-public:
-    explicit TFormProgramChart(QWidget* parent)
-        : PendingDialog("FormProgramChart", "ProgramPlot", parent) {}
-};
-class TFormCurrentLargeChart : public PendingDialog {
-public:
-    explicit TFormCurrentLargeChart(QWidget* parent)
-        : PendingDialog("FormCurrentLargeChart", "CurrentPlot", parent) {}
-};
-class TFormVoltageLargeChart : public PendingDialog {
-public:
-    explicit TFormVoltageLargeChart(QWidget* parent)
-        : PendingDialog("FormVoltageLargeChart", "VoltagePlot", parent) {}
-};
-class TFormScanVoltage : public PendingDialog {
-public:
-    explicit TFormScanVoltage(QWidget* parent)
-        : PendingDialog("FormScanVoltage", "SweepVoltage", parent) {}
-};
-
 } // namespace ln::pending

@@ -9,6 +9,8 @@
 #include "panel/MainWindow.h"
 #include "panel/MessageService.h"
 #include "panel/PendingDialogs.h"
+#include "plots/LargeChartWindow.h"
+#include "plots/PreviewWindows.h"
 #include "sequences/qt/FixedSelect.h"
 
 namespace ln {
@@ -44,10 +46,10 @@ const DialogRow kDialogs[] = {
     {Make<TFormAbout>, AboutLanguagePlan, CreateAbout},
     {Make<TFormConfigSys>, ConfigSysLanguagePlan, TranslateOnly},
     {Make<TFormFastKey>, FastKeyLanguagePlan, TranslateOnly},
-    {Make<pending::TFormProgramChart>, ProgramChartLanguagePlan, TranslateOnly},
-    {Make<pending::TFormCurrentLargeChart>, CurrentLargeChartLanguagePlan, TranslateOnly},
-    {Make<pending::TFormVoltageLargeChart>, VoltageLargeChartLanguagePlan, TranslateOnly},
-    {Make<pending::TFormScanVoltage>, ScanVoltageLanguagePlan, TranslateOnly},
+    {Make<TFormProgramChart>, ProgramChartLanguagePlan, TranslateOnly},
+    {Make<TFormCurrentLargeChart>, CurrentLargeChartLanguagePlan, TranslateOnly},
+    {Make<TFormVoltageLargeChart>, VoltageLargeChartLanguagePlan, TranslateOnly},
+    {Make<TFormScanVoltage>, ScanVoltageLanguagePlan, TranslateOnly},
     {Make<TFormFixedSelect>, FixedSelectLanguagePlan, TranslateOnly},
 };
 

@@ -30,7 +30,7 @@ add_library(ln_panel_windows STATIC
   TerminationSignals.cpp
   WindowSet.cpp)
 target_link_libraries(ln_panel_windows PUBLIC
-  ln_panel_model ln_panel_widgets ln_language_qt ln_about ln_host ln_sequences_qt)
+  ln_panel_model ln_panel_widgets ln_language_qt ln_about ln_host ln_sequences_qt ln_plots_windows)
 
 add_executable(LN4300 main.cpp)
 target_link_libraries(LN4300 PRIVATE ln_panel_windows)

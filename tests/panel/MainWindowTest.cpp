@@ -9,6 +9,8 @@
 #include "panel/WindowSet.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
+#include "plots/ChartPlot.h"
+#include "plots/MainWindowCharts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -391,6 +393,22 @@ TEST_F(MainWindowTest, PanelReadsWellFromItsMinimumSizeUp) {
                 << name;
         }
     }
+}
+
+TEST_F(MainWindowTest, StatusRepliesFeedTheStripChartsAndTheModelSetsTheirSpans) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    link->Status.Voltage = 12.5;
+    link->Status.Current = 1.25;
+    BringUpPolling(*window); // model 4305A: 60 V, 5 A; one status reply
+    const ChartModel& voltage = window->Charts().iPlotVoltage()->Model();
+    const ChartModel& current = window->Charts().iPlotCurrent()->Model();
+    EXPECT_EQ(voltage.ValueAxis(0).Range().Span, 60);
+    EXPECT_EQ(current.ValueAxis(0).Range().Span, 5);
+    ASSERT_EQ(voltage.Points(0).Size(), 1u);
+    EXPECT_EQ(voltage.Points(0).Newest().Value, 12.5);
+    ASSERT_EQ(current.Points(0).Size(), 1u);
+    EXPECT_EQ(current.Points(0).Newest().Value, 1.25);
 }
 
 TEST_F(MainWindowTest, HelpButtonMenuOpensOnAnyMouseButton) {

@@ -125,53 +125,15 @@ struct NotYetBuilt {
     QStringList names;
 };
 
-QStringList Repeated(const QString& name, int times) {
-    QStringList names;
-    for (int i = 0; i < times; ++i)
-        names << name;
-    return names;
-}
-
-// A chart dialog's chart (its title, channel and legend texts) and toolbar.
-QStringList ChartNames(const char* plot, int plotTexts) {
-    return Repeated(QString::fromLatin1(plot), plotTexts) << "sbScrollAxesMode"
-                                                          << "sbZoomAxesMode"
-                                                          << "sbZoomOut"
-                                                          << "sbZoomIn"
-                                                          << "sbZoomRectange"
-                                                          << "sbResume"
-                                                          << "sbPrint"
-                                                          << "sbSave";
-}
-
-QStringList LargeChartNames(const char* plot) {
-    return ChartNames(plot, 6) << "StaticText8"
-                               << "StaticText1"
-                               << "StaticText2"
-                               << "StaticText5"
-                               << "StaticText6"
-                               << "StaticText3"
-                               << "StaticText4"
-                               << "StaticText7"
-                               << "sbVerMarker"
-                               << "sbHorMarker"
-                               << "sbXYMarker"
-                               << "sbLimit"
-                               << "sbTrack"
-                               << "sbClear"
-                               << "tbCancel";
-}
-
 const NotYetBuilt kNotYetBuilt[] = {
-    {"FormMain", QStringList{"pmVoltageAutoScale", "pmCurrentAutoScale", "pmVoltageLargePlot",
-                             "pmCurrentLargePlot"}},
+    {"FormMain", {}},
     {"FormAbout", {}},
     {"FormConfigSys", {}},
     {"FormFastKey", {}},
-    {"FormProgramChart", ChartNames("iPlotScanVoltage", 7) << "tbClose"},
-    {"FormCurrentLargeChart", LargeChartNames("iPlotScanCurrent")},
-    {"FormVoltageLargeChart", LargeChartNames("iPlotScanVoltage")},
-    {"FormScanVoltage", ChartNames("iPlotScanVoltage", 6) << "tbClose"},
+    {"FormProgramChart", {}},
+    {"FormCurrentLargeChart", {}},
+    {"FormVoltageLargeChart", {}},
+    {"FormScanVoltage", {}},
     {"FormFixedSelect", {}},
 };
 

@@ -1,0 +1,105 @@
+// A chart widget: a Qwt plot that draws a ChartModel. Curves read the model's
+// point stores directly; an append that leaves the axes standing draws only the
+// new segment, one that moves them replots. The texts the translation plans set
+// are declared properties (plots/ChartTextProperties.h).
+#pragma once
+
+#include "plots/ChartModel.h"
+
+#include <QColor>
+#include <QString>
+#include <qwt_plot.h>
+
+#include <memory>
+#include <vector>
+
+class QwtPlotCurve;
+class QwtPlotDirectPainter;
+
+namespace ln {
+
+class ChartLegend;
+
+struct ChartLook {
+    bool Legend = false;
+    bool Staircase = false;
+    int TimeLabelDigits = 3; // significant digits of the labels; 0: whole numbers
+    int ValueLabelDigits = 3;
+    int TimeMinorTicks = 0; // 0: Qwt's choice
+    std::vector<QColor> ChannelColors{QColor(255, 255, 0), QColor(64, 128, 255)};
+};
+
+class ChartPlot : public QwtPlot {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ TitleText WRITE SetTitleText)
+    Q_PROPERTY(QString channel0Title READ Channel0Title WRITE SetChannel0Title)
+    Q_PROPERTY(QString channel1Title READ Channel1Title WRITE SetChannel1Title)
+    Q_PROPERTY(QString legendTitleText READ LegendTitleText WRITE SetLegendTitleText)
+    Q_PROPERTY(QString legendMaxText READ LegendMaxText WRITE SetLegendMaxText)
+    Q_PROPERTY(QString legendMinText READ LegendMinText WRITE SetLegendMinText)
+    Q_PROPERTY(QString legendMeanText READ LegendMeanText WRITE SetLegendMeanText)
+public:
+    ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* parent = nullptr);
+    ~ChartPlot() override;
+
+    ChartModel& Model() { return model_; }
+    const ChartModel& Model() const { return model_; }
+
+    // A reading taken now, timed from this chart's origin.
+    void AppendReading(std::size_t channel, double value);
+    void AppendPoint(std::size_t channel, ChartPoint point);
+    // Shows whatever changed in the model: axes, curves and legend.
+    void Refresh();
+    // Takes the axis ranges a Qwt tool (zoomer, panner, magnifier) set on the plot.
+    void TakeAxesFromPlot();
+
+    QwtPlotCurve* Curve(std::size_t channel) const { return curves_.at(channel); }
+    QwtPlot::Axis ValueAxisId(std::size_t axis) const;
+    // How many replots appends caused; the benchmark and the tests watch it.
+    std::size_t ReplotCount() const { return replots_; }
+
+    QString TitleText() const;
+    void SetTitleText(const QString& text);
+    QString Channel0Title() const { return ChannelTitle(0); }
+    void SetChannel0Title(const QString& text) { SetChannelTitle(0, text); }
+    QString Channel1Title() const { return ChannelTitle(1); }
+    void SetChannel1Title(const QString& text) { SetChannelTitle(1, text); }
+    QString LegendTitleText() const { return legendHeadings_[0]; }
+    void SetLegendTitleText(const QString& text) { SetLegendHeading(0, text); }
+    QString LegendMaxText() const { return legendHeadings_[1]; }
+    void SetLegendMaxText(const QString& text) { SetLegendHeading(1, text); }
+    QString LegendMinText() const { return legendHeadings_[2]; }
+    void SetLegendMinText(const QString& text) { SetLegendHeading(2, text); }
+    QString LegendMeanText() const { return legendHeadings_[3]; }
+    void SetLegendMeanText(const QString& text) { SetLegendHeading(3, text); }
+    const QString* LegendHeadings() const { return legendHeadings_; }
+
+signals:
+    void doubleClicked();
+    // A left click on the data area itself.
+    void clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Appends to a hidden chart only store; showing draws what they did.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString ChannelTitle(std::size_t channel) const;
+    void SetChannelTitle(std::size_t channel, const QString& text);
+    void SetLegendHeading(int column, const QString& text);
+    void SyncAxes();
+    void FitLabelCounts();
+    void UpdateLegend();
+
+    ChartModel model_;
+    std::vector<QwtPlotCurve*> curves_; // owned by the plot
+    std::unique_ptr<QwtPlotDirectPainter> directPainter_;
+    ChartLegend* legend_ = nullptr; // owned by the plot
+    QString legendHeadings_[4] = {QStringLiteral("Title"), QStringLiteral("Max"),
+                                  QStringLiteral("Min"), QStringLiteral("Mean")};
+    std::size_t replots_ = 0;
+};
+
+} // namespace ln
