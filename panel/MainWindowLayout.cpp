@@ -1,6 +1,7 @@
 // The front panel's widgets and their arrangement. Every widget carries the
 // component name by which translations and the other parts of the program find it.
 #include "panel/MainWindow.h"
+#include "panel/MessageService.h"
 #include "panel/WindowSet.h"
 
 #include "panel/widgets/IndicatorLamp.h"
@@ -290,6 +291,19 @@ QWidget* TFormMain::BuildSequencePages() {
         *this, this,
         [this] { return dialogs_ != nullptr ? dialogs_->Dialog<TFormFixedSelect>() : nullptr; },
         parameters_.Settings, parameters_.ProgramSteps, parameters_.GoNgSteps);
+    // The Plot buttons preview what Run would do; the program preview reads the
+    // grids' texts first, so a cell that is not a number stops it with its message.
+    connect(sequences_->SweepBox()->PlotButton(), &QPushButton::clicked, this,
+            [this] { Charts().sbChartOptionClick(sequences_->Settings); });
+    connect(sequences_->ProgramTab()->PlotButton(), &QPushButton::clicked, this, [this] {
+        try {
+            sequences_->SyncGrids();
+        } catch (const std::exception& e) {
+            ShowMessageBox(this, QString::fromStdString(e.what()));
+            return;
+        }
+        Charts().sbChartProgramClick(sequences_->ProgramSteps);
+    });
     quickRows->addWidget(hotKeys, 1);
     quickRows->addWidget(sequences_->SweepBox(), 1);
 

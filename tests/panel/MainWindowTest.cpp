@@ -11,6 +11,10 @@
 #include "panel/widgets/ToggleSwitch.h"
 #include "plots/ChartPlot.h"
 #include "plots/MainWindowCharts.h"
+#include "plots/PreviewWindows.h"
+#include "sequences/qt/ProgramPage.h"
+#include "sequences/qt/SequencePages.h"
+#include "sequences/qt/SweepGroup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -543,4 +547,26 @@ TEST_F(MainWindowTest, ConfigButtonShowsTheDialogAndRestartsPollingAfterCancel) 
 }
 
 } // namespace
-} // namespace ln
+TEST_F(MainWindowTest, PlotButtonsOpenTheirPreviews) {
+    PanelFixtureFolder folder;
+    WindowSet windows([this](LinkMessageHandler) {
+        auto fake = std::make_unique<FakeSupplyLink>();
+        link = fake.get();
+        return fake;
+    });
+    TFormMain& window = windows.Main();
+    messages.clear(); // the About box's picture is not in the fixture
+
+    QWidget* shown = nullptr;
+    CloseNextModal(QDialog::Accepted, &shown);
+    window.Sequences().SweepBox()->PlotButton()->click();
+    EXPECT_EQ(shown, windows.Dialog<TFormScanVoltage>());
+
+    shown = nullptr;
+    CloseNextModal(QDialog::Accepted, &shown);
+    window.Sequences().ProgramTab()->PlotButton()->click();
+    EXPECT_EQ(shown, windows.Dialog<TFormProgramChart>());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+} // namespace
