@@ -569,4 +569,4 @@ TEST_F(MainWindowTest, PlotButtonsOpenTheirPreviews) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-} // namespace
+} // namespace ln
