@@ -1,14 +1,11 @@
 // The front panel against the simulated supply on a pseudo-terminal, through the
 // real link library: what goes over the line and what the panel then shows.
-#include "PanelFixtureFiles.h"
-#include "QtTestApp.h"
+#include "SimulatedPanelFixture.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,37 +46,7 @@ std::vector<LineFrame> Requests(const std::vector<LineFrame>& frames, int code) 
     return out;
 }
 
-class EndToEnd : private test::WithTestApp, public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousHandler_ = SetMessageHandler(
-            [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
-        traffic_ = folder_.Path() + "/traffic.log";
-        sim_.start(QStringLiteral(LN_SIM_PROGRAM),
-                   {"--model", "4305A", "--pc-control", "--log", QString::fromStdString(traffic_)});
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        ASSERT_TRUE(sim_.waitForReadyRead(5000));
-        const QByteArray pty = sim_.readLine().trimmed();
-        ASSERT_FALSE(pty.isEmpty());
-        setenv("SUPPLYLINK_COM1", pty.constData(), 1);
-    }
-    void TearDown() override {
-        window.reset();
-        sim_.terminate();
-        sim_.waitForFinished(5000);
-        unsetenv("SUPPLYLINK_COM1");
-        SetMessageHandler(previousHandler_);
-    }
-
-    std::vector<std::string> messages;
-    std::unique_ptr<TFormMain> window;
-    test::PanelFixtureFolder folder_;
-    std::string traffic_;
-
-private:
-    QProcess sim_;
-    MessageBoxHandler previousHandler_;
-};
+class EndToEnd : public test::SimulatedPanelTest {};
 
 TEST_F(EndToEnd, RecognisesTheSupplyPollsItAndFollowsAKnobStep) {
     window = std::make_unique<TFormMain>();

@@ -1,16 +1,13 @@
 // A program list run against the simulated supply through the real link
 // library: the steps go over the line in order, each held for its time, and
 // the supply's reported set-points follow them.
-#include "../panel/PanelFixtureFiles.h"
-#include "QtTestApp.h"
+#include "../panel/SimulatedPanelFixture.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/ProgramPage.h"
 #include "sequences/qt/SequencePages.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,37 +57,7 @@ TProgramStep Step(double v, double a, double seconds) {
     return s;
 }
 
-class SequencesEndToEnd : private test::WithTestApp, public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousHandler_ = SetMessageHandler(
-            [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
-        traffic_ = folder_.Path() + "/traffic.log";
-        sim_.start(QStringLiteral(LN_SIM_PROGRAM),
-                   {"--model", "4305A", "--pc-control", "--log", QString::fromStdString(traffic_)});
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        ASSERT_TRUE(sim_.waitForReadyRead(5000));
-        const QByteArray pty = sim_.readLine().trimmed();
-        ASSERT_FALSE(pty.isEmpty());
-        setenv("SUPPLYLINK_COM1", pty.constData(), 1);
-    }
-    void TearDown() override {
-        window.reset();
-        sim_.terminate();
-        sim_.waitForFinished(5000);
-        unsetenv("SUPPLYLINK_COM1");
-        SetMessageHandler(previousHandler_);
-    }
-
-    std::vector<std::string> messages;
-    std::unique_ptr<TFormMain> window;
-    test::PanelFixtureFolder folder_;
-    std::string traffic_;
-
-private:
-    QProcess sim_;
-    MessageBoxHandler previousHandler_;
-};
+class SequencesEndToEnd : public test::SimulatedPanelTest {};
 
 TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     window = std::make_unique<TFormMain>();
