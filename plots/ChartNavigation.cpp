@@ -105,10 +105,16 @@ bool ChartNavigation::eventFilter(QObject* watched, QEvent* event) {
     for (std::size_t axis = 0; axis < axisWidgets_.size(); ++axis)
         if (axisWidgets_[axis] != nullptr && watched == axisWidgets_[axis])
             axisId = int(axis);
-    if (axisId < 0 || event->type() == QEvent::Destroy)
+    if (axisId < 0)
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    // Only the three mouse events below may be read as QMouseEvent; every
+    // other event the axis widget gets (polish, paint, destroy) is passed on.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) {
             draggedAxis_ = axisId;
