@@ -1,5 +1,6 @@
 #include "panel/DlgConfigSys.h"
 
+#include "language/NamedWidget.h"
 #include "panel/widgets/NumericField.h"
 
 #include <QCheckBox>
@@ -15,11 +16,6 @@
 namespace ln {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 struct StepFields {
     NumericField* arrow;

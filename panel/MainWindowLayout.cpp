@@ -1,5 +1,6 @@
 // The front panel's widgets and their arrangement. Every widget carries the
 // component name by which translations and the other parts of the program find it.
+#include "language/NamedWidget.h"
 #include "panel/MainWindow.h"
 #include "panel/MessageService.h"
 #include "panel/WindowSet.h"
@@ -34,11 +35,6 @@
 namespace ln {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* Label(const char* name, const QString& text, QWidget* parent) {
     auto* label = Named(new QLabel(text, parent), name);

@@ -12,7 +12,6 @@ add_library(ln_panel_widgets STATIC
   widgets/ProportionalRow.cpp
   widgets/SegmentDisplay.cpp
   widgets/SupplyKnob.cpp
-  widgets/TitledPlot.cpp
   widgets/ToggleSwitch.cpp)
 target_include_directories(ln_panel_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
 target_link_libraries(ln_panel_widgets PUBLIC ln_common Qt5::Widgets ${QWT_LIBRARY})

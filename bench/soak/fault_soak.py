@@ -5,7 +5,8 @@ and falls silent now and then; in the middle the supply is unplugged for a few
 seconds and comes back on another port. Prints the figures and fails when:
 
 - the program or the client died, or a sanitizer said anything;
-- resident memory or open descriptors grew (start and end are printed);
+- resident memory grew after the replug had settled, or open descriptors grew
+  (start, after the replug and end are printed);
 - the client accepted a status that the simulator never sent;
 - a batch of the client neither completed nor failed visibly;
 - the link did not come back after the replug.
@@ -38,13 +39,19 @@ SANITIZER = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime er
                        r"WARNING: ThreadSanitizer|AddressSanitizer:DEADLYSIGNAL")
 STATUS_TX = re.compile(r"^\s*(\d+) TX .*\| status ([-\d.]+) V ([-\d.]+) A,.*; set ([-\d.]+) V "
                        r"([-\d.]+) A, max ([-\d.]+) V")
-# Growth allowed between the sample after warm-up and the last one: allocator
-# and Qt caches settle in the first minutes, a leak keeps going. The outage's
+# Growth allowed between the sample taken once the replug has settled and the
+# last one: allocator and Qt caches settle, a leak keeps going. The outage's
 # message box, open to the end under Xvfb, holds a descriptor of its own; what
 # counts for descriptors is that none are added after the replug has settled.
 RSS_SLACK_KB = 2048
 FD_SLACK = 1
 UNPLUGGED_SECONDS = 4.0
+# Under AddressSanitizer: the display libraries keep allocations to the end on
+# purpose, and memory growth is what the soak measures, not what is left at
+# exit. Freed blocks wait in a quarantine before they are reused (256 MB by
+# default), which alone would look like a leak of every byte the program churns
+# through; a small quarantine still catches use after free of recent blocks.
+SOAK_ASAN_OPTIONS = "detect_leaks=0:quarantine_size_mb=8"
 
 
 def rss_kb(pid):
@@ -52,7 +59,8 @@ def rss_kb(pid):
         for line in status:
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
-    return 0
+    # A process that has ended but is not yet reaped has no memory to show.
+    raise ProcessLookupError(pid)
 
 
 def fd_count(pid):
@@ -167,9 +175,7 @@ class Program:
         self.stderr = open(self.stderr_path, "w", encoding="utf-8")
         full_env = dict(os.environ, **env)
         full_env["XDG_DATA_HOME"] = folder
-        # The display libraries keep allocations to the end on purpose; memory
-        # growth is what the soak measures, not what is left at exit.
-        full_env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        full_env.setdefault("ASAN_OPTIONS", SOAK_ASAN_OPTIONS)
         self.process = subprocess.Popen([os.path.join(build, "panel", "LN4300")],
                                         cwd=self.folder, env=full_env,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
@@ -209,7 +215,7 @@ class Client(Program):
         preload = asan_runtime(build)
         if preload:
             full_env["LD_PRELOAD"] = preload
-            full_env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+            full_env.setdefault("ASAN_OPTIONS", SOAK_ASAN_OPTIONS)
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "soak_client.py"), "--seconds", str(seconds),
              "--out", self.out], env=full_env, stdout=subprocess.DEVNULL, stderr=self.stderr)
@@ -325,17 +331,21 @@ def soak(options):
     if xvfb:
         xvfb.close()
 
-    print("\n%-8s %12s %12s %8s %8s" % ("", "RSS start", "RSS end", "fds", "fds end"))
+    print("\n%-8s %12s %12s %12s %6s %6s %6s" % ("", "RSS start", "RSS replug", "RSS end",
+                                               "fds", "replug", "end"))
     for sampler in samplers:
         if sampler.start is None:
             failures.append("%s: no figures (it ended early)" % sampler.name)
             continue
-        print("%-8s %9d kB %9d kB %8d %8d" % (sampler.name, sampler.start[0], sampler.end[0],
-                                               sampler.start[1], sampler.end[1]))
-        if sampler.end[0] > sampler.start[0] + RSS_SLACK_KB:
-            failures.append("%s: resident memory grew by %d kB"
-                            % (sampler.name, sampler.end[0] - sampler.start[0]))
         settled = sampler.settled or sampler.start
+        print("%-8s %9d kB %9d kB %9d kB %6d %6d %6d"
+              % (sampler.name, sampler.start[0], settled[0], sampler.end[0],
+                 sampler.start[1], settled[1], sampler.end[1]))
+        # The outage builds what it shows once (the message box, its fonts), so
+        # memory is held to what it was once the replug had settled.
+        if sampler.end[0] > settled[0] + RSS_SLACK_KB:
+            failures.append("%s: resident memory grew by %d kB after the replug"
+                            % (sampler.name, sampler.end[0] - settled[0]))
         if sampler.end[1] > settled[1] or sampler.end[1] > sampler.start[1] + FD_SLACK:
             failures.append("%s: open descriptors grew from %d (%d after the replug) to %d"
                             % (sampler.name, sampler.start[1], settled[1], sampler.end[1]))

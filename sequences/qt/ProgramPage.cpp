@@ -1,6 +1,7 @@
 #include "sequences/qt/ProgramPage.h"
 
 #include "common/NumberText.h"
+#include "language/NamedWidget.h"
 #include "sequences/qt/StepGridMenu.h"
 #include "sequences/qt/StepGridModel.h"
 #include "sequences/qt/StepGridView.h"
@@ -16,15 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ln {
-
-namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
                          std::function<TFormFixedSelect*()> fillDialog, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "sequences/qt/SweepGroup.h"
 
 #include "common/NumberText.h"
+#include "language/NamedWidget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,11 +14,6 @@
 namespace ln {
 
 namespace {
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // The character a key press types, in the terms of the boxes' key filter.
 char TypedCharacter(const QKeyEvent* key) {
