@@ -44,6 +44,11 @@ STATUS_TX = re.compile(r"^\s*(\d+) TX .*\| status ([-\d.]+) V ([-\d.]+) A,.*; se
 # message box, open to the end under Xvfb, holds a descriptor of its own; what
 # counts for descriptors is that none are added after the replug has settled.
 RSS_SLACK_KB = 2048
+# A sanitizer build keeps the call stack of every new allocation site for good,
+# and Qt's painting keeps finding new ones for minutes: its memory creeps where
+# the normal build's stays flat. Leaks are judged on the normal build; this
+# bound only catches a gross one under the sanitizers.
+SANITIZED_RSS_SLACK_KB = 16384
 FD_SLACK = 1
 UNPLUGGED_SECONDS = 4.0
 # Under AddressSanitizer: the display libraries keep allocations to the end on
@@ -331,6 +336,7 @@ def soak(options):
     if xvfb:
         xvfb.close()
 
+    rss_slack = SANITIZED_RSS_SLACK_KB if asan_runtime(options.build) else RSS_SLACK_KB
     print("\n%-8s %12s %12s %12s %6s %6s %6s" % ("", "RSS start", "RSS replug", "RSS end",
                                                "fds", "replug", "end"))
     for sampler in samplers:
@@ -343,7 +349,7 @@ def soak(options):
                  sampler.start[1], settled[1], sampler.end[1]))
         # The outage builds what it shows once (the message box, its fonts), so
         # memory is held to what it was once the replug had settled.
-        if sampler.end[0] > settled[0] + RSS_SLACK_KB:
+        if sampler.end[0] > settled[0] + rss_slack:
             failures.append("%s: resident memory grew by %d kB after the replug"
                             % (sampler.name, sampler.end[0] - settled[0]))
         if sampler.end[1] > settled[1] or sampler.end[1] > sampler.start[1] + FD_SLACK:
