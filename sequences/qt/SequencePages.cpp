@@ -27,6 +27,13 @@ SequencePages::SequencePages(ISequenceHost& host, QWidget* parent,
     sweepGroup_ = new SweepGroup(*sweep_, host, parent);
     programPage_ = new ProgramPage(*program_, host, fillDialog, parent);
     goNgPage_ = new GoNgPage(*goNg_, host, fillDialog, parent);
+    // A lost link hides Run and Step; they keep their place so that nothing
+    // else on the pages, nor the charts beside them, moves while it is away.
+    for (QWidget* button : RunAndStepButtons()) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
     sweep_->Changed = [this] {
         if (sweepGroup_)
             sweepGroup_->Refresh();

@@ -28,7 +28,9 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_widget.h>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -396,6 +398,37 @@ TEST_F(MainWindowTest, PanelReadsWellFromItsMinimumSizeUp) {
                       plot->canvas()->width())
                 << name;
         }
+    }
+}
+
+TEST_F(MainWindowTest, ALostLinkHidesRunAndStepAndNothingElseMoves) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    BringUpPolling(*window);
+    window->show();
+    QApplication::processEvents();
+    const std::vector<QWidget*> buttons = window->findChild<SequencePages*>()->RunAndStepButtons();
+    const auto places = [&] {
+        std::map<QWidget*, std::array<int, 4>> where; // left, top, width, height
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible()) {
+                const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+                where[widget] = {at.x(), at.y(), widget->width(), widget->height()};
+            }
+        return where;
+    };
+    const auto before = places();
+
+    link->NewDataFlag = 0; // the reply watch gave up
+    link->OnReceiveData();
+    QApplication::processEvents();
+
+    for (QWidget* button : buttons)
+        EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+    const auto after = places();
+    for (const auto& [widget, rect] : after) {
+        ASSERT_TRUE(before.count(widget)) << widget->objectName().toStdString();
+        EXPECT_EQ(before.at(widget), rect) << widget->objectName().toStdString();
     }
 }
 
