@@ -11,43 +11,9 @@ namespace ln {
 
 namespace {
 
-std::string Reason(int error) {
-    return std::strerror(error);
-}
-
-// Closes and removes the temporary file unless the save went through.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
-        fd_ = ::mkstemp(path_.data());
-        created_ = fd_ >= 0;
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (created_ && !kept_)
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool Opened() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    const std::string& Path() const { return path_; }
-    // Closes the descriptor; false with errno set when the close reports an error.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool kept_ = false;
-};
+// Large enough that writing costs few system calls, small enough that the block
+// stays in the cache and is not fresh memory for every save.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 mode_t ModeFor(const std::string& fileName) {
     struct stat existing {};
@@ -58,9 +24,7 @@ mode_t ModeFor(const std::string& fileName) {
     return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
+bool WriteAll(int fd, const char* data, std::size_t left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
@@ -76,23 +40,68 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
-    const auto cannotCreate = [&](int error) {
-        return FileSaveError("Cannot create file \"" + fileName + "\". " + Reason(error));
-    };
-    TemporaryFile temp(fileName + ".XXXXXX");
-    if (!temp.Opened())
-        throw cannotCreate(errno);
-    if (::fchmod(temp.Fd(), ModeFor(fileName)) != 0 || !WriteAll(temp.Fd(), bytes) ||
-        ::fsync(temp.Fd()) != 0) {
+AtomicFileWriter::AtomicFileWriter(const std::string& fileName)
+    : fileName_(fileName), tempPath_(fileName + ".XXXXXX") {
+    fd_ = ::mkstemp(tempPath_.data());
+    if (fd_ < 0)
+        Fail(errno);
+    if (::fchmod(fd_, ModeFor(fileName_)) != 0) {
+        // A constructor that throws gets no destructor: clean up here.
         const int error = errno;
-        throw cannotCreate(error);
+        ::close(fd_);
+        ::unlink(tempPath_.c_str());
+        Fail(error);
     }
-    if (!temp.Close())
-        throw cannotCreate(errno);
-    if (::rename(temp.Path().c_str(), fileName.c_str()) != 0)
-        throw cannotCreate(errno);
-    temp.Keep();
+    block_.reserve(kBlockSize);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_)
+        ::unlink(tempPath_.c_str());
+}
+
+void AtomicFileWriter::Write(const void* bytes, std::size_t count) {
+    const char* data = static_cast<const char*>(bytes);
+    if (block_.size() + count > kBlockSize) {
+        Flush();
+        if (count >= kBlockSize) {
+            if (!WriteAll(fd_, data, count))
+                Fail(errno);
+            return;
+        }
+    }
+    block_.insert(block_.end(), data, data + count);
+}
+
+void AtomicFileWriter::Flush() {
+    if (!WriteAll(fd_, block_.data(), block_.size()))
+        Fail(errno);
+    block_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+    Flush();
+    if (::fsync(fd_) != 0)
+        Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        Fail(errno);
+    if (::rename(tempPath_.c_str(), fileName_.c_str()) != 0)
+        Fail(errno);
+    committed_ = true;
+}
+
+void AtomicFileWriter::Fail(int error) const {
+    throw FileSaveError("Cannot create file \"" + fileName_ + "\". " + std::strerror(error));
+}
+
+void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
+    AtomicFileWriter file(fileName);
+    file.Write(bytes.data(), bytes.size());
+    file.Commit();
 }
 
 } // namespace ln

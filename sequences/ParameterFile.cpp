@@ -1,12 +1,11 @@
 #include "sequences/ParameterFile.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileView.h"
 #include "language/CodePage.h"
 #include "sequences/LittleEndian.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 namespace ln {
@@ -72,36 +71,22 @@ private:
     const std::string& fileName_;
 };
 
-void Append(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-    out.append(reinterpret_cast<const char*>(bytes), count);
+// The image is made into memory (EncodeParameterFile) or straight into the file
+// being saved, which spares a large file a copy of itself in memory.
+void Append(std::string& out, const void* bytes, std::size_t count) {
+    out.append(static_cast<const char*>(bytes), count);
 }
 
-void AppendCount(std::string& out, std::size_t count) {
+void Append(AtomicFileWriter& out, const void* bytes, std::size_t count) {
+    out.Write(bytes, count);
+}
+
+template <typename Sink> void AppendCount(Sink& out, std::size_t count) {
     if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw ParameterFileError("Too many steps for a parameter file.");
     std::uint8_t bytes[4];
     le::PutI32(bytes, static_cast<std::int32_t>(count));
     Append(out, bytes, 4);
-}
-
-std::string ReadWholeFile(const std::string& name) {
-    errno = 0;
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        throw ParameterFileError("Cannot open file \"" + name + "\". " +
-                                 std::strerror(errno != 0 ? errno : ENOENT));
-    std::string bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        throw ParameterFileError("Cannot read file \"" + name + "\".");
-    return bytes;
 }
 
 } // namespace
@@ -120,11 +105,9 @@ std::string ParameterFileTarget(const std::string& name) {
 
 namespace {
 
-std::string EncodeImage(const TParameterSet& set,
-                        const std::array<std::string, kHotKeyCount>& captions) {
-    std::string out;
-    out.reserve(kSettingsBlockSize + 8 + set.ProgramSteps.size() * kProgramStepSize +
-                set.GoNgSteps.size() * kGoNgStepSize + kHotKeyCount * 16);
+template <typename Sink>
+void EncodeImage(Sink& out, const TParameterSet& set,
+                 const std::array<std::string, kHotKeyCount>& captions) {
     const SettingsBlockBytes block = EncodeSettingsBlock(set.Settings);
     Append(out, block.data(), block.size());
     AppendCount(out, set.ProgramSteps.size());
@@ -143,16 +126,18 @@ std::string EncodeImage(const TParameterSet& set,
         const std::uint8_t length[2] = {static_cast<std::uint8_t>(caption.size() & 0xFF),
                                         static_cast<std::uint8_t>(caption.size() >> 8)};
         Append(out, length, 2);
-        out += caption;
-        out += '\0';
+        Append(out, caption.c_str(), caption.size() + 1); // with its terminating zero
     }
-    return out;
 }
 
 } // namespace
 
 std::string EncodeParameterFile(const TParameterSet& set) {
-    return EncodeImage(set, set.HotKeyCaptions);
+    std::string out;
+    out.reserve(kSettingsBlockSize + 8 + set.ProgramSteps.size() * kProgramStepSize +
+                set.GoNgSteps.size() * kGoNgStepSize + kHotKeyCount * 16);
+    EncodeImage(out, set, set.HotKeyCaptions);
+    return out;
 }
 
 TParameterSet DecodeParameterFile(const std::uint8_t* data, std::size_t size,
@@ -188,7 +173,9 @@ std::string SaveParameterFile(const std::string& name, const TParameterSet& set,
     try {
         for (int k = 0; k < kHotKeyCount; ++k)
             captions[k] = EncodeCodePage(set.HotKeyCaptions[k], codePage);
-        WriteFileAtomically(target, EncodeImage(set, captions));
+        AtomicFileWriter file(target);
+        EncodeImage(file, set, captions);
+        file.Commit();
     } catch (const FileSaveError& e) {
         throw ParameterFileError(e.what());
     } catch (const std::exception& e) {
@@ -198,9 +185,11 @@ std::string SaveParameterFile(const std::string& name, const TParameterSet& set,
 }
 
 TParameterSet LoadParameterFile(const std::string& name, int codePage) {
-    const std::string bytes = ReadWholeFile(name);
-    TParameterSet set = DecodeParameterFile(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                            bytes.size(), name);
+    const FileView file(name);
+    if (!file.Opened())
+        throw ParameterFileError("Cannot open file \"" + name + "\". " +
+                                 std::strerror(file.Error()));
+    TParameterSet set = DecodeParameterFile(file.Data(), file.Size(), name);
     for (std::string& caption : set.HotKeyCaptions)
         caption = DecodeCodePage(caption, codePage);
     return set;

@@ -178,14 +178,48 @@ TEST(ParameterFileTest, SaveReplacesTheFileWholeOrLeavesTheOldOne) {
     EXPECT_THROW(SaveParameterFile(folder.File("missing/run"), set, kWestern), ParameterFileError);
 }
 
-TEST(ParameterFileTest, MissingFileIsReportedByName) {
-    try {
-        LoadParameterFile("/nonexistent/AllParam.Par", kWestern);
-        ADD_FAILURE() << "accepted";
-    } catch (const ParameterFileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"/nonexistent/AllParam.Par\". No such file or directory");
+TEST(ParameterFileTest, ALargeFileIsSavedInBlocksByteForByte) {
+    // Far more than one block of the writer, with steps that differ, so that a
+    // lost, doubled or reordered block shows.
+    ScratchFolder folder;
+    TParameterSet set;
+    for (int i = 0; i < 20000; ++i) {
+        set.ProgramSteps.push_back({i * 0.5, i * 0.25, 1.0 + i, kStepUnitSec, {}});
+        TGoNgStep step;
+        step.Preset = i;
+        step.UpperCurrent = i + 0.5;
+        set.GoNgSteps.push_back(step);
     }
+    SaveParameterFile(folder.File("large.Par"), set, kWestern);
+    EXPECT_EQ(folder.Read("large.Par"), EncodeParameterFile(set));
+    const TParameterSet back = LoadParameterFile(folder.File("large.Par"), kWestern);
+    ASSERT_EQ(back.ProgramSteps.size(), set.ProgramSteps.size());
+    EXPECT_EQ(back.ProgramSteps.back().StepTime, set.ProgramSteps.back().StepTime);
+    EXPECT_EQ(back.GoNgSteps.back().UpperCurrent, set.GoNgSteps.back().UpperCurrent);
+}
+
+TEST(ParameterFileTest, WhatCannotBeReadIsReportedByName) {
+    ScratchFolder folder;
+    ASSERT_TRUE(std::filesystem::create_directory(folder.File("folder.Par")));
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/AllParam.Par",
+         "Cannot open file \"/nonexistent/AllParam.Par\". No such file or directory"},
+        {folder.File("folder.Par"),
+         "Cannot open file \"" + folder.File("folder.Par") + "\". Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadParameterFile(c.name, kWestern);
+            ADD_FAILURE() << "accepted " << c.name;
+        } catch (const ParameterFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    // Endless input is no file: it reads as empty, which is refused at once.
+    EXPECT_THROW(LoadParameterFile("/dev/zero", kWestern), ParameterFileError);
 }
 
 } // namespace
