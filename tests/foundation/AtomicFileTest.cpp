@@ -14,7 +14,8 @@ namespace {
 class AtomicFileTest : public ::testing::Test {
 protected:
     AtomicFileTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ln-atomic-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ln-atomic-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
     }
     ~AtomicFileTest() override { std::filesystem::remove_all(folder_); }
