@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,12 @@ TEST_F(AtomicFileTest, PiecesOfAnySizeArriveInOrder) {
             }
             file.Commit();
         }
-        EXPECT_EQ(Read("out.bin"), expected);
+        const std::string written = Read("out.bin");
+        const auto mismatch =
+            std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(written == expected)
+            << written.size() << " bytes written for " << expected.size()
+            << ", first difference at " << (mismatch.first - written.begin());
         EXPECT_EQ(Entries(), 1u) << "no temporary file is left";
     }
 }
