@@ -191,7 +191,10 @@ TEST(ParameterFileTest, ALargeFileIsSavedInBlocksByteForByte) {
         set.GoNgSteps.push_back(step);
     }
     SaveParameterFile(folder.File("large.Par"), set, kWestern);
-    EXPECT_EQ(folder.Read("large.Par"), EncodeParameterFile(set));
+    const std::string saved = folder.Read("large.Par");
+    const std::string image = EncodeParameterFile(set);
+    EXPECT_TRUE(saved == image) << saved.size() << " bytes saved for an image of "
+                                << image.size(); // not the megabytes themselves
     const TParameterSet back = LoadParameterFile(folder.File("large.Par"), kWestern);
     ASSERT_EQ(back.ProgramSteps.size(), set.ProgramSteps.size());
     EXPECT_EQ(back.ProgramSteps.back().StepTime, set.ProgramSteps.back().StepTime);
