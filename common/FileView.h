@@ -2,6 +2,9 @@
 // read-only, so a large parameter file costs neither a buffer of its own nor a
 // copy of every byte. Anything else (a pipe, a device) reads as empty, so a
 // reader of the view reports a short file instead of waiting on endless input.
+// The file must not shrink while it is viewed (the pages past its new end
+// would fault); the program's own files are replaced by rename, which leaves
+// an open view on the old contents.
 #pragma once
 
 #include <cstddef>

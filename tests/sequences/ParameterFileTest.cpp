@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <limits>
 #include <tuple>
@@ -221,8 +223,11 @@ TEST(ParameterFileTest, WhatCannotBeReadIsReportedByName) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
-    // Endless input is no file: it reads as empty, which is refused at once.
+    // Endless input, or a pipe nobody writes to, is no file: it reads as empty,
+    // which is refused at once.
     EXPECT_THROW(LoadParameterFile("/dev/zero", kWestern), ParameterFileError);
+    ASSERT_EQ(::mkfifo(folder.File("pipe.Par").c_str(), 0600), 0);
+    EXPECT_THROW(LoadParameterFile(folder.File("pipe.Par"), kWestern), ParameterFileError);
 }
 
 } // namespace
