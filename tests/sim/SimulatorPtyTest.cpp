@@ -164,7 +164,11 @@ TEST(SimulatorLine, LoadChangeSwitchesBetweenCvAndCc) {
 }
 
 TEST(SimulatorLine, RepliesAreWholeAndSeparatedBySilence) {
-    Rig rig;
+    // The silence the simulator keeps is widened here from its 110 ms: this
+    // reader may itself be kept waiting by a busy machine, and a late read
+    // joins replies that the line kept apart. When to write is tested on a
+    // fake clock elsewhere; this is the real terminal in between.
+    Rig rig([](SimulatorOptions& o) { o.Timing.MinSilence = 400ms; });
     PtyClient& line = *rig.client;
     // Three commands at once: the replies must still reach a reader that splits
     // blocks at 100 ms of silence as three separate frames.
@@ -175,7 +179,7 @@ TEST(SimulatorLine, RepliesAreWholeAndSeparatedBySilence) {
     }
     const auto sent = Clock::now();
     line.SendBytes(burst);
-    const auto blocks = line.ReadBlocks();
+    const auto blocks = line.ReadBlocks(800ms);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_GE(blocks[0].first - sent, 30ms) << "the reply delay";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -191,7 +195,8 @@ TEST(SimulatorLine, FaultOptionsAsSeenByTheReader) {
     struct Case {
         const char* name;
         std::function<void(SimulatorOptions&)> set;
-        // Per status request (one every 300 ms): the sizes of the blocks that came back.
+        // Per status request: the sizes of the blocks that came back before the
+        // line fell quiet for half a second.
         std::vector<std::vector<std::size_t>> blocks;
         bool secondReplyValid = true;
     };
@@ -203,7 +208,12 @@ TEST(SimulatorLine, FaultOptionsAsSeenByTheReader) {
          {whole, whole, whole},
          false},
         {"split every 2nd",
-         [](SimulatorOptions& o) { o.Faults.SplitEvery = 2; },
+         [](SimulatorOptions& o) {
+             o.Faults.SplitEvery = 2;
+             // Wider than the 150 ms default, so that a reader the machine keeps
+             // waiting still finds the two parts apart.
+             o.Faults.SplitPause = 350ms;
+         },
          {whole, {13, 13}, whole}},
         {"double every 2nd",
          [](SimulatorOptions& o) { o.Faults.DoubleEvery = 2; },
@@ -228,7 +238,7 @@ TEST(SimulatorLine, FaultOptionsAsSeenByTheReader) {
             rig.client->Send(BuildQuery(0, cmdReadStatus));
             std::vector<std::size_t> sizes;
             std::vector<std::uint8_t> last;
-            for (const Block& b : rig.client->ReadBlocks(350ms)) {
+            for (const Block& b : rig.client->ReadBlocks(500ms)) {
                 sizes.push_back(b.bytes.size());
                 last = b.bytes;
             }
