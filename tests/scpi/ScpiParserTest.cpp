@@ -5,15 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <ostream>
 
 namespace ln::scpi {
 namespace {
+
+// A case is named by its line, so that each case keeps the same test name from
+// build to build; bytes that are not printable, and the few that CMake or the
+// test lists read as syntax, show as \xNN.
+void PrintLine(const char* line, std::ostream* os) {
+    *os << '"';
+    for (const char* c = line; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7F && std::strchr("\\\";[]", byte) == nullptr) {
+            *os << *c;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            *os << "\\x" << hex[byte >> 4] << hex[byte & 0xF];
+        }
+    }
+    *os << '"';
+}
 
 struct HeaderCase {
     const char* line;
     CommandId id;
     bool query;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    PrintLine(c.line, os);
+}
 
 class HeaderResolves : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -61,6 +83,9 @@ struct ErrorCase {
     const char* line;
     int code;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    PrintLine(c.line, os);
+}
 
 class LineIsRefused : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -105,6 +130,9 @@ struct NumberCase {
     NumericArgument::Kind kind;
     double value;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    PrintLine(c.line, os);
+}
 
 class NumberReads : public ::testing::TestWithParam<NumberCase> {};
 
