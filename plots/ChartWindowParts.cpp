@@ -5,7 +5,9 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ln {
 
@@ -30,16 +32,17 @@ const std::vector<ToolButtonSpec>& LargeChartButtons() {
 }
 
 const std::vector<ToolButtonSpec>& PreviewChartButtons() {
-    static const std::vector<ToolButtonSpec> specs = {
-        {"sbScrollAxesMode", "Scroll", "Scroll axes mode", kTagScrollAxes, true},
-        {"sbZoomAxesMode", "Zoom", "Zoom axes mode", kTagZoomAxes, true},
-        {"sbZoomOut", "1/2", "Zoom out", kTagZoomOut, false},
-        {"sbZoomIn", "x2", "Zoom in", kTagZoomIn, false},
-        {"sbZoomRectange", "Rect", "Zoom rectange", kTagZoomRectangle, true},
-        {"sbResume", "Auto", "Auto scale", kTagAutoScale, false},
-        {"sbPrint", "Print", "Print plot", kTagPrint, false},
-        {"sbSave", "Save", "Save plot to file", kTagSave, false},
-    };
+    // The previews have the large chart's axis, zoom and output buttons, not its
+    // cursors, limits, tracking or clearing.
+    static const std::vector<ToolButtonSpec> specs = [] {
+        const int kept[] = {kTagScrollAxes,    kTagZoomAxes,  kTagZoomOut, kTagZoomIn,
+                            kTagZoomRectangle, kTagAutoScale, kTagPrint,   kTagSave};
+        std::vector<ToolButtonSpec> subset;
+        for (const ToolButtonSpec& spec : LargeChartButtons())
+            if (std::find(std::begin(kept), std::end(kept), spec.tag) != std::end(kept))
+                subset.push_back(spec);
+        return subset;
+    }();
     return specs;
 }
 

@@ -3,8 +3,9 @@
 // model request reaches the line, both after process start and after the first
 // poll tick is due (the poll timer's start plus one interval).
 // Usage: panel_polling_bench [seconds, default 30]
+#include "support/ChildProcess.h"
+
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,42 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
+using ln::bench::Spawn;
+using ln::bench::Stop;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1, int stderrFd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    if (stderrFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 // User plus system time of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -144,8 +118,8 @@ int main(int argc, char** argv) {
     if (pipe(pipeFds) != 0)
         return 1;
     const Clock::time_point simStart = Clock::now();
-    const pid_t sim =
-        Spawn({LN_SIM_PROGRAM, "--model", "4305A", "--pc-control", "--log", log}, pipeFds[1]);
+    const pid_t sim = Spawn({LN_SIM_PROGRAM, "--model", "4305A", "--pc-control", "--log", log},
+                            {/*stdin*/ -1, /*stdout*/ pipeFds[1]});
     close(pipeFds[1]);
     FILE* simOut = fdopen(pipeFds[0], "r");
     char pty[256] = {};
@@ -162,7 +136,7 @@ int main(int argc, char** argv) {
     const int traceFd = open(traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     setenv("LN4300_STARTUP_TRACE", "1", 1);
     const Clock::time_point appStart = Clock::now();
-    const pid_t app = Spawn({LN_PANEL_PROGRAM}, -1, traceFd);
+    const pid_t app = Spawn({LN_PANEL_PROGRAM}, {/*stdin*/ -1, /*stdout*/ -1, /*stderr*/ traceFd});
     close(traceFd);
     if (app <= 0) {
         std::fprintf(stderr, "the program did not start\n");

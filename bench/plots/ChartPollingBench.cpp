@@ -19,8 +19,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "support/ChildProcess.h"
+
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,42 +30,15 @@
 #include <string>
 #include <thread>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
+using ln::bench::Spawn;
+using ln::bench::Stop;
+
 namespace fs = std::filesystem;
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1, int stdinFd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    if (stdinFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 double CpuSeconds() {
     rusage usage{};
@@ -128,7 +102,7 @@ int main(int argc, char** argv) {
         return 1;
     const pid_t sim =
         Spawn({LN_SIM_PROGRAM, "--model", "4305A", "--pc-control", "--load", "4", "--noise", "3"},
-              pipeFds[1], consoleFds[0]);
+              {/*stdin*/ consoleFds[0], /*stdout*/ pipeFds[1]});
     close(pipeFds[1]);
     close(consoleFds[0]);
     FILE* simOut = fdopen(pipeFds[0], "r");

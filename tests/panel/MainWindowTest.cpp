@@ -97,12 +97,17 @@ protected:
     }
     ~MainWindowTest() override { SetMessageHandler(previousHandler_); }
 
-    std::unique_ptr<TFormMain> MakeWindow() {
-        return std::make_unique<TFormMain>([this](LinkMessageHandler) {
+    // Makes the window's link a fake one that the test reaches through `link`.
+    auto FakeLinkFactory() {
+        return [this](LinkMessageHandler) {
             auto fake = std::make_unique<FakeSupplyLink>();
             link = fake.get();
             return fake;
-        });
+        };
+    }
+
+    std::unique_ptr<TFormMain> MakeWindow() {
+        return std::make_unique<TFormMain>(FakeLinkFactory());
     }
 
     // The window polling a recognised supply that reports PC control.
@@ -551,11 +556,7 @@ TEST_F(MainWindowTest, HotKeyButtonsApplyOnLeftClickAndOfferTheMenuOnRightClick)
 
 TEST_F(MainWindowTest, ConfigButtonShowsTheDialogAndRestartsPollingAfterCancel) {
     PanelFixtureFolder folder;
-    WindowSet windows([this](LinkMessageHandler) {
-        auto fake = std::make_unique<FakeSupplyLink>();
-        link = fake.get();
-        return fake;
-    });
+    WindowSet windows(FakeLinkFactory());
     TFormMain& window = windows.Main();
     ASSERT_NE(windows.Dialog<TFormConfigSys>(), nullptr);
     EXPECT_EQ(windows.Dialog<TFormConfigSys>()->objectName(), "FormConfigSys");
@@ -579,14 +580,9 @@ TEST_F(MainWindowTest, ConfigButtonShowsTheDialogAndRestartsPollingAfterCancel) 
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-} // namespace
 TEST_F(MainWindowTest, PlotButtonsOpenTheirPreviews) {
     PanelFixtureFolder folder;
-    WindowSet windows([this](LinkMessageHandler) {
-        auto fake = std::make_unique<FakeSupplyLink>();
-        link = fake.get();
-        return fake;
-    });
+    WindowSet windows(FakeLinkFactory());
     TFormMain& window = windows.Main();
     messages.clear(); // the About box's picture is not in the fixture
 
@@ -602,4 +598,5 @@ TEST_F(MainWindowTest, PlotButtonsOpenTheirPreviews) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+} // namespace
 } // namespace ln

@@ -8,20 +8,13 @@
 namespace ln {
 namespace {
 
+using test::Step;
+
 using test::FakeSequenceHost;
 using test::FakeTimer;
 using test::SentBatch;
 using test::SimulatedClock;
 using Texts = std::vector<std::string>;
-
-TProgramStep Step(double v, double a, double t, std::uint8_t unit = kStepUnitSec) {
-    TProgramStep s;
-    s.StepVoltage = v;
-    s.StepCurrent = a;
-    s.StepTime = t;
-    s.StepUnit = unit;
-    return s;
-}
 
 class ProgramListTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "../panel/FakeSupplyLink.h"
 #include "sequences/SequenceHost.h"
 #include "sequences/SequenceTimer.h"
+#include "sequences/StepRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace ln::test {
+
+// A program step as the grid would hold it.
+inline TProgramStep Step(double volts, double amps, double time, std::uint8_t unit = kStepUnitSec) {
+    TProgramStep step;
+    step.StepVoltage = volts;
+    step.StepCurrent = amps;
+    step.StepTime = time;
+    step.StepUnit = unit;
+    return step;
+}
 
 class SimulatedClock;
 

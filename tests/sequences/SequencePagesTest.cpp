@@ -27,17 +27,11 @@
 namespace ln {
 namespace {
 
+using test::Step;
+
 using test::FakeSequenceHost;
 using test::FakeTimer;
 using test::SimulatedClock;
-
-TProgramStep Step(double v, double a, double t) {
-    TProgramStep s;
-    s.StepVoltage = v;
-    s.StepCurrent = a;
-    s.StepTime = t;
-    return s;
-}
 
 class SequencePagesTest : public ::testing::Test, public test::WithTestApp {
 protected:

@@ -2,6 +2,7 @@
 // library: the steps go over the line in order, each held for its time, and
 // the supply's reported set-points follow them.
 #include "../panel/SimulatedPanelFixture.h"
+#include "SequenceFakes.h"
 #include "panel/MainWindow.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/ProgramPage.h"
@@ -17,6 +18,8 @@
 
 namespace ln {
 namespace {
+
+using test::Step;
 
 struct PresetOnLine {
     long timeMs;
@@ -47,14 +50,6 @@ std::vector<PresetOnLine> PresetsReceived(const std::string& path) {
             presets.push_back({std::stol(line), what});
     }
     return presets;
-}
-
-TProgramStep Step(double v, double a, double seconds) {
-    TProgramStep s;
-    s.StepVoltage = v;
-    s.StepCurrent = a;
-    s.StepTime = seconds;
-    return s;
 }
 
 class SequencesEndToEnd : public test::SimulatedPanelTest {};
