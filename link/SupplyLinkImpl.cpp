@@ -82,8 +82,11 @@ struct TSupplyLinkX::Impl {
     std::string StaticText1 = kDefaultCaption;
     // What the search has told the user during this outage. A search that the
     // host restarts while the supply stays away (every few seconds) says each
-    // thing once; a received block or the host choosing a port starts afresh.
+    // thing once; a received block or the host choosing a port starts afresh,
+    // and so does the first search after the host stopped the port itself: a
+    // host does that when its user asks for the supply anew.
     std::set<std::string> searchMessagesShown;
+    bool stoppedByHost = false;
 
     // --- state -------------------------------------------------------------------
     PortSearch FindTick; // where the search is: the tick count and what it means
@@ -350,6 +353,7 @@ void TSupplyLinkX::SetCommStart() {
 }
 
 void TSupplyLinkX::SetCommStop() {
+    impl_->stoppedByHost = true;
     impl_->loop.StopTimer(impl_->TimerPower);
     impl_->CloseComm();
 }
@@ -361,8 +365,12 @@ void TSupplyLinkX::SetCommParity(std::int32_t value) {
 void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
     impl_->Address = static_cast<std::uint8_t>(value);
     impl_->FindTick.Restart();
-    if (impl_->IsSingle > 1)
+    if (impl_->IsSingle > 1) {
+        if (impl_->stoppedByHost)
+            impl_->searchMessagesShown.clear();
+        impl_->stoppedByHost = false;
         impl_->loop.StartTimer(impl_->TimerFindComm);
+    }
 }
 
 void TSupplyLinkX::SetPowerIsSingle(std::int32_t value) {

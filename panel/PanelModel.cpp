@@ -147,25 +147,28 @@ void PanelModel::SendBatch(std::int32_t steps,
 }
 
 void PanelModel::TimerReadDataTimer() {
-    try {
-        const TickOutcome outcome = runner_.Tick();
-        if (outcome.LinkLost) {
-            lamps_[Index(LampId::RX)] = false;
-            status_[Index(StatusPanelId::Comm)] = Messages.CommWaiting;
-            // Without a port the supply cannot answer: look for it again, on
-            // whichever port it answers now. A search still running is left to
-            // finish, so a round that lasts longer than the silence still ends.
+    const TickOutcome outcome = runner_.Tick();
+    std::string failure = outcome.SendFailure;
+    if (outcome.LinkLost) {
+        lamps_[Index(LampId::RX)] = false;
+        status_[Index(StatusPanelId::Comm)] = Messages.CommWaiting;
+        // Without a port the supply cannot answer: look for it again, on
+        // whichever port it answers now. A search still running is left to
+        // finish, so a round that lasts longer than the silence still ends.
+        try {
             if (link_ != nullptr) {
                 const ISupplyLinkHost::LinkState state = link_->GetLinkState();
                 if (!state.portOpen && !state.searching)
                     SearchForSupply(searchAddress_);
             }
+        } catch (const SupplyLinkError& e) {
+            failure = e.what();
         }
-        if (outcome.StatusRequested)
-            lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];
-    } catch (const SupplyLinkError& e) {
-        ReportLinkError(e.what());
     }
+    if (outcome.StatusRequested)
+        lamps_[Index(LampId::TX)] = !lamps_[Index(LampId::TX)];
+    if (!failure.empty())
+        ReportTickFailure(failure);
     status_[Index(StatusPanelId::Clock)] = FormatClockText(clock_.LocalNow());
     Changed();
 }
@@ -179,6 +182,7 @@ void PanelModel::LinkReceiveData() {
         if (code > 0) {
             view_.ShowSequenceButtons(true);
             lastLinkError_.clear();
+            tickFailureShown_ = false;
             lamps_[Index(LampId::RX)] = !lamps_[Index(LampId::RX)];
             status_[Index(StatusPanelId::Comm)] = Messages.CommSuccessful;
             if (code == SUPPLYLINK_REPLY_CTRL_RESULT) {
@@ -339,6 +343,17 @@ void PanelModel::iSwitchToggleLocalMouseUp(bool on) {
     Changed();
     if (PcControlGuard())
         SendBatch(1, [on](ISupplyLinkHost& link) { link.SetPowerLocalKey(0, on ? 1 : 0); });
+}
+
+// A send that fails on a tick is link state like a silent supply: the status
+// bar says why, five times a second, and a box says it once until the supply
+// has answered again (a queue that stays full changes its text on every tick).
+void PanelModel::ReportTickFailure(const std::string& text) {
+    status_[Index(StatusPanelId::Comm)] = text;
+    if (tickFailureShown_)
+        return;
+    tickFailureShown_ = true;
+    view_.ShowMessage(text);
 }
 
 // The poll loop would repeat a failing call five times a second; the user sees

@@ -159,6 +159,7 @@ private:
     void MoveKnobPosition(KnobId id, double position);
     void ApplyKnobChange(KnobId id);
     void ReportLinkError(const std::string& text);
+    void ReportTickFailure(const std::string& text);
     void Changed() { view_.PanelChanged(); }
     template <typename Event> void Tell(Event event) {
         // A copy: a listener may register or leave while hearing the news.
@@ -179,6 +180,7 @@ private:
     PanelDisplays displays_;
     std::array<std::string, kStatusPanelCount> status_;
     std::string lastLinkError_;
+    bool tickFailureShown_ = false; // this outage's send failure is already in a box
     std::uint8_t searchAddress_ = 0;
 };
 

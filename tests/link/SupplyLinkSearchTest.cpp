@@ -43,6 +43,34 @@ TEST(PortSearch, WithoutPortsGivesUpOnTheEleventhTick) {
     EXPECT_EQ(t.reports.size(), 1u);
 }
 
+// A host stops the port when its user opens the settings, and searches again
+// when they are closed: that search is the user's question and says what it
+// finds even where this outage was told already. A search of the host's own
+// that runs on while the port is stopped keeps to what was said.
+TEST(PortSearch, ASearchAfterTheHostStoppedThePortTellsItsFindingAgain) {
+    LinkUnderTest t;
+    const std::vector<std::string> once = {"No device was found!"};
+    const std::vector<std::string> twice = {"No device was found!", "No device was found!"};
+    StartSearch(*t.link);
+    t.Advance(250ms * 11);
+    ASSERT_EQ(t.messages, once);
+
+    StartSearch(*t.link); // the host's own retry
+    t.Advance(250ms * 5);
+    t.link->SetCommStop();
+    t.Advance(250ms * 6);
+    EXPECT_EQ(t.messages, once);
+
+    StartSearch(*t.link); // the user's
+    t.Advance(250ms * 11);
+    EXPECT_EQ(t.messages, twice);
+
+    StartSearch(*t.link); // the host's retries after it are quiet again
+    t.Advance(250ms * 11);
+    EXPECT_EQ(t.messages, twice);
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>(4, -1));
+}
+
 TEST(PortSearch, AModalBoxInsideTheGiveUpSeesNoSecondOne) {
     LinkUnderTest t;
     int boxes = 0;

@@ -22,8 +22,9 @@ public:
     std::int32_t CtrlResult = 0;
     FakeStatus Status;
     std::string Model;
-    std::string FailWith; // non-empty: every send throws this
-    LinkState State;      // not logged: the panel asks on every tick
+    std::string FailWith;           // non-empty: every send throws this
+    bool FailureClosesPort = false; // and the port is gone (an adapter pulled mid-write)
+    LinkState State;                // not logged: the panel asks on every tick
 
     std::vector<std::string> TakeCalls() {
         std::vector<std::string> taken;
@@ -87,8 +88,11 @@ public:
 
 private:
     void ThrowIfFailing() {
-        if (!FailWith.empty())
-            throw SupplyLinkError(FailWith);
+        if (FailWith.empty())
+            return;
+        if (FailureClosesPort)
+            State.portOpen = false;
+        throw SupplyLinkError(FailWith);
     }
     void Log(const char* name, std::int32_t a) {
         Calls.push_back(std::string(name) + "(" + std::to_string(a) + ")");

@@ -466,6 +466,55 @@ TEST_F(PanelModelTest, RepeatedLinkFailureIsReportedOnceUntilTheLinkRecovers) {
     EXPECT_EQ(view.Messages.size(), 2u);
 }
 
+// A request that cannot be written on the tick that declares the link lost:
+// the tick's link handling still happens, and the failure is told in the
+// status bar on every tick but in a box once until the supply answers again.
+TEST_F(PanelModelTest, AFailedSendDoesNotCutTheTicksLinkHandlingShort) {
+    struct Case {
+        const char* name;
+        bool portGoes;
+        Calls lostTickCalls;
+    };
+    const Case cases[] = {
+        {"the adapter is pulled while writing: the port is searched for",
+         true,
+         {"SetPowerStepCount(1)", "SetPowerReadType(0)", "SetPowerIsSingle(2)",
+          "SetPowerAddress(0)"}},
+        {"the line does not drain: the port stays",
+         false,
+         {"SetPowerStepCount(1)", "SetPowerReadType(0)"}},
+    };
+    BringUpPolling();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int tick = 1; tick <= 10; ++tick)
+            Tick();
+        link.TakeCalls();
+        view.Messages.clear();
+        link.FailWith = "The serial port COM1 does not take the data: 1024 bytes";
+        link.FailureClosesPort = c.portGoes;
+        Tick();
+        EXPECT_EQ(link.TakeCalls(), c.lostTickCalls);
+        EXPECT_FALSE(model.LampOn(LampId::RX));
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), link.FailWith);
+        EXPECT_FALSE(model.StatusText(StatusPanelId::Clock).empty());
+
+        link.State.portOpen = true; // the search found it again, or it never went
+        link.FailureClosesPort = false;
+        link.FailWith = "The serial port COM1 does not take the data: 1050 bytes";
+        Tick();
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), link.FailWith);
+        EXPECT_EQ(view.Messages, std::vector<std::string>{
+                                     "The serial port COM1 does not take the data: 1024 bytes"});
+
+        // The supply answers: the next failure is a new outage's.
+        link.FailWith.clear();
+        Tick();
+        Reply(0x26);
+        EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
+    }
+}
+
 // Clicking the output switch within 0.3 s of letting go of a knob: the knob's
 // last reply is still on its way and must not complete the switch's batch.
 TEST_F(PanelModelTest, OutputSwitchRightAfterAKnobChangeIsStillSent) {

@@ -8,7 +8,7 @@ namespace ln::test {
 class ManualClock : public IMonotonicClock {
 public:
     time_point Now() const override { return now_; }
-    void Advance(std::chrono::milliseconds by) { now_ += by; }
+    void Advance(time_point::duration by) { now_ += by; }
 
 private:
     time_point now_{std::chrono::seconds(1000)};

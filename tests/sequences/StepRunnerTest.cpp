@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -52,14 +55,18 @@ protected:
 };
 
 TEST_F(StepRunnerTest, ExchangeTimeIsBothFramesOnTheLinePlusTheSilenceWindow) {
-    const std::vector<std::tuple<std::int32_t, std::int64_t>> cases = {
-        {9600, 154167},  {1200, 533334}, {2400, 316667},
-        {38400, 113542}, {0, 154167}, // no usable speed: the default line's
+    // The spacing between frames: a frame and then the longer of a second
+    // frame and the silence window.
+    const std::vector<std::tuple<std::int32_t, std::int64_t, std::int64_t>> cases = {
+        {9600, 154167, 127084}, {1200, 533334, 433334},  {2400, 316667, 216668},
+        {4800, 208334, 154167}, {19200, 127084, 113542}, {38400, 113542, 106771},
+        {0, 154167, 127084}, // no usable speed: the default line's
     };
-    for (const auto& [baud, micros] : cases) {
+    for (const auto& [baud, exchange, spacing] : cases) {
         SCOPED_TRACE(baud);
         runner.SetBaudRate(baud);
-        EXPECT_EQ(runner.ExchangeTime().count(), micros);
+        EXPECT_EQ(runner.ExchangeTime().count(), exchange);
+        EXPECT_EQ(runner.SendSpacing().count(), spacing);
     }
 }
 
@@ -130,13 +137,14 @@ TEST_F(StepRunnerTest, NewBatchWaitsForTheOwedReplyOrOneExchangeTime) {
     EXPECT_TRUE(Tick().StepSent);  // 600 ms: the reply is not coming
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerRunSteps(0)"}));
 
-    // When the owed reply does come, the next tick sends at once.
+    // When the owed reply does come (no sooner than a frame and the silence
+    // window, 317 ms), the next tick sends at once.
     StartOneStepBatch();
-    clock.Advance(100ms);
+    clock.Advance(350ms);
     runner.ReplyArrived(true);
     runner.StepAnswered();
     EXPECT_FALSE(runner.FinishBatchIfDone()); // it answered the knob's frame
-    clock.Advance(100ms);
+    clock.Advance(50ms);
     EXPECT_TRUE(runner.Tick().StepSent);
 }
 
@@ -146,7 +154,9 @@ TEST_F(StepRunnerTest, TicksDoNotRepeatAFrameFasterThanTheLineCanAnswer) {
         std::vector<bool> sentOnTick; // ticks 1 to 6, no reply ever
     };
     const std::vector<Case> cases = {
+        {19200, {true, true, true, true, true, true}},
         {9600, {true, true, true, true, true, true}},
+        {4800, {true, true, true, true, true, true}},
         {2400, {true, false, true, false, true, false}},
         {1200, {true, false, false, true, false, false}},
     };
@@ -161,6 +171,117 @@ TEST_F(StepRunnerTest, TicksDoNotRepeatAFrameFasterThanTheLineCanAnswer) {
         EXPECT_EQ(sent, c.sentOnTick);
         runner.ReplyArrived(true);
     }
+}
+
+// The supply at the far end of a line at the runner's speed. It answers each
+// frame after the exchange time and its own turnaround: a step with a counted
+// result, a status request with the status. While it is away it answers nothing.
+class LineSupply {
+public:
+    LineSupply(StepRunner& runner, ManualClock& clock) : runner_(runner), clock_(clock) {}
+    bool Away = false;
+
+    // Poll ticks 200 ms apart with the replies that fall between them. One
+    // letter a tick for what went out: S a status request, the step's number,
+    // or - for nothing.
+    std::string RunTicks(int ticks) {
+        std::string sent;
+        for (int tick = 0; tick < ticks; ++tick) {
+            const auto due = clock_.Now() + 200ms;
+            while (!replies_.empty() && replies_.front().At <= due) {
+                clock_.Advance(replies_.front().At - clock_.Now());
+                runner_.ReplyArrived(true);
+                if (replies_.front().Step)
+                    runner_.StepAnswered();
+                runner_.FinishBatchIfDone();
+                replies_.pop_front();
+            }
+            clock_.Advance(due - clock_.Now());
+            const char step = static_cast<char>('0' + runner_.DoneSteps());
+            const TickOutcome outcome = runner_.Tick();
+            const bool went = outcome.StatusRequested || outcome.StepSent;
+            sent += outcome.StatusRequested ? 'S' : outcome.StepSent ? step : '-';
+            if (went && !Away)
+                replies_.push_back(
+                    {clock_.Now() + runner_.ExchangeTime() + kTurnaround, outcome.StepSent});
+        }
+        return sent;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kTurnaround{30};
+    struct Reply {
+        IMonotonicClock::time_point At;
+        bool Step;
+    };
+    StepRunner& runner_;
+    ManualClock& clock_;
+    std::deque<Reply> replies_;
+};
+
+// At 4800 baud a reply comes 238 ms after its frame, after the next tick: the
+// next frame goes out all the same. A silence must not leave the line at half
+// the rate afterwards. Below 4800 baud the line cannot carry a frame a tick.
+TEST_F(StepRunnerTest, OneFramePerTickWhereTheLineCarriesItBeforeAndAfterAnOutage) {
+    struct Case {
+        std::int32_t baud;
+        std::size_t framesInSixTicks;
+        std::string batchAfterReturn; // a two-step batch, until polling resumes
+    };
+    const std::vector<Case> cases = {
+        {38400, 6, "01S"},  {19200, 6, "01S"},     {9600, 6, "01S"},
+        {4800, 6, "001S"}, // the first step again: its answer is still on the way
+        {2400, 3, "0-1-S"}, {1200, 2, "-0--1--S"}, // a status request is still on its way back
+    };
+    const auto frames = [](const std::string& ticks) {
+        return ticks.size() - static_cast<std::size_t>(std::count(ticks.begin(), ticks.end(), '-'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baud);
+        StepRunner fresh(clock);
+        fresh.SetLink(&link);
+        fresh.SetBaudRate(c.baud);
+        LineSupply supply(fresh, clock);
+        fresh.IdentifyAtNextTick();
+        supply.RunTicks(10);
+        ASSERT_TRUE(fresh.PollStatus());
+        EXPECT_EQ(frames(supply.RunTicks(6)), c.framesInSixTicks) << "polling";
+
+        supply.Away = true;
+        supply.RunTicks(12); // the link is declared lost; polling goes on
+        EXPECT_EQ(frames(supply.RunTicks(6)), c.framesInSixTicks) << "away";
+
+        supply.Away = false;
+        supply.RunTicks(10);
+        EXPECT_EQ(frames(supply.RunTicks(6)), c.framesInSixTicks) << "back";
+        EXPECT_LT(fresh.SilentTicks(), 4);
+
+        // The batch starts just after a tick, while that tick's frame may
+        // still be on its way back.
+        fresh.StartBatch(2);
+        std::string batch;
+        while (batch.empty() || batch.back() != 'S')
+            batch += supply.RunTicks(1);
+        EXPECT_EQ(batch, c.batchAfterReturn);
+    }
+}
+
+// Replies overlapping the next tick (4800 baud): the knob's second step is
+// still on its way back when the output switch's batch starts. Its answer must
+// not complete the switch's batch.
+TEST_F(StepRunnerTest, AnOverlappingReplyOfThePreviousBatchDoesNotCountForTheNewOne) {
+    runner.SetBaudRate(4800);
+    LineSupply supply(runner, clock);
+    runner.IdentifyAtNextTick();
+    supply.RunTicks(10);
+    runner.StartBatch(2);
+    EXPECT_EQ(supply.RunTicks(3), "001");
+    clock.Advance(20ms);
+    runner.StartBatch(1);
+    // Both answers the knob's frames still owe come after the switch's batch
+    // started, the second 38 ms after the switch's step went out; had either
+    // counted, polling would resume before the switch's own answer.
+    EXPECT_EQ(supply.RunTicks(3), "00S");
 }
 
 TEST_F(StepRunnerTest, ASecondAnswerToARepeatedStepStillCounts) {

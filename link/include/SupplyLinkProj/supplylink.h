@@ -118,8 +118,10 @@
  * found!", an open failure during a port search, a port that is no serial
  * device) go to the hook set with SupplyLinkX_SetMessageHook, or to standard
  * error without one. A search says each of them once until the supply answers
- * again or the host chooses a port (SetCommPort), so a host that keeps
- * searching while the supply is away is not repeated at.
+ * again, the host chooses a port (SetCommPort) or the host starts a search
+ * after stopping the port itself (SetCommStop, then SetPowerAddress: a user
+ * asking for the supply anew), so a host that keeps searching while the supply
+ * is away is not repeated at.
  *
  * A send (SetPowerReadOutputData, SetPowerRunSteps with an index in the list)
  * fails when the port is not open, when the line does not drain and the
