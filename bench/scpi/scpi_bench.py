@@ -8,15 +8,20 @@ Prints:
   - VOLT <n>;*OPC? latency, for commands sent back to back and for commands sent
     at random moments (goal: one supply exchange, about 155 ms at 9600 baud, plus
     under 2 ms; a status poll already on the line when the command arrives has to
-    finish first).
+    finish first);
+  - MEAS:VOLT? from 1, 10 and 50 clients at once, each sending its next query as
+    soon as it has the answer: queries per second and latency percentiles, alone
+    and while one more client sends settings without a pause (goal: p99 under
+    2 ms in every case: a reading never waits for another client's setting).
 
-Usage: scpi_bench [--queries N] [--settings N]
+Usage: scpi_bench [--queries N] [--settings N] [--clients 1,10,50] [--seconds S]
 Environment: LN4300_SIM, LN4300_SCPI (set by the generated wrapper).
 """
 
 import argparse
 import os
 import random
+import selectors
 import socket
 import statistics
 import subprocess
@@ -47,11 +52,72 @@ def show(name, samples_ms):
         max(samples_ms), len(samples_ms)))
 
 
+class LoadClient:
+    """One connection that sends its next line as soon as its answer is in."""
+
+    def __init__(self, port, line):
+        self.sock = socket.create_connection(("127.0.0.1", port))
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.sock.setblocking(False)
+        self.line = line
+        self.buffer = b""
+        self.sent_at = 0.0
+        self.samples = []
+
+    def send(self):
+        self.sent_at = time.perf_counter()
+        self.sock.sendall(self.line)
+
+    def receive(self):
+        data = self.sock.recv(4096)
+        if not data:
+            raise RuntimeError("the server closed a client: " + self.buffer.decode(errors="replace"))
+        self.buffer += data
+        while b"\n" in self.buffer:
+            _, self.buffer = self.buffer.split(b"\n", 1)
+            self.samples.append((time.perf_counter() - self.sent_at) * 1000)
+            self.send()
+
+
+def query_load(port, clients, seconds, with_setter):
+    """Queries per second and their latencies from `clients` connections."""
+    selector = selectors.DefaultSelector()
+    readers = [LoadClient(port, b"MEAS:VOLT?\n") for _ in range(clients)]
+    everyone = list(readers)
+    if with_setter:
+        everyone.append(LoadClient(port, b"VOLT 5;*OPC?\n"))
+    for client in everyone:
+        selector.register(client.sock, selectors.EVENT_READ, client)
+        client.send()
+    warm_until = time.perf_counter() + 0.3
+    end = warm_until + seconds
+    warm = True
+    while True:
+        now = time.perf_counter()
+        if warm and now >= warm_until:
+            for client in everyone:
+                client.samples.clear()
+            warm = False
+        if now >= end:
+            break
+        for key, _ in selector.select(timeout=0.1):
+            key.data.receive()
+    for client in everyone:
+        selector.unregister(client.sock)
+        client.sock.close()
+    samples = [s for client in readers for s in client.samples]
+    settings = len(everyone[-1].samples) if with_setter else 0
+    return len(samples) / seconds, samples, settings
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--queries", type=int, default=2000)
     parser.add_argument("--settings", type=int, default=40)
+    parser.add_argument("--clients", default="1,10,50")
+    parser.add_argument("--seconds", type=float, default=3.0)
     options = parser.parse_args()
+    client_counts = [int(n) for n in options.clients.split(",")]
 
     sim = start([os.environ["LN4300_SIM"], "--no-log", "--pc-control", "--load", "10"])
     slave = sim.stdout.readline().strip()
@@ -59,7 +125,8 @@ def main():
     env = dict(os.environ)
     for port in range(1, 11):
         env["SUPPLYLINK_COM%d" % port] = slave if port == 1 else ""
-    server = start([os.environ["LN4300_SCPI"], "--listen", "127.0.0.1:0"], env)
+    server = start([os.environ["LN4300_SCPI"], "--listen", "127.0.0.1:0", "--max-clients",
+                    str(max(client_counts) + 4)], env)
     port = int(server.stdout.readline().strip().rsplit(":", 1)[1])
     drain(server.stderr)
 
@@ -118,6 +185,16 @@ def main():
         show("at random moments", spread)
         print("  (back to back, about every fourth setting lets an overdue status poll go"
               " first, so that readings stay fresh)")
+        print("MEAS:VOLT? from several clients at once, %.0f s each:" % options.seconds)
+        for with_setter in (False, True):
+            for clients in client_counts:
+                rate, samples, settings = query_load(port, clients, options.seconds, with_setter)
+                name = "%d client%s%s" % (clients, "" if clients == 1 else "s",
+                                          ", one setting" if with_setter else "")
+                print("  %-30s %8.0f queries/s   p50 %6.3f ms   p99 %6.3f ms   max %7.3f ms%s" % (
+                    name, rate, percentile(samples, 0.5), percentile(samples, 0.99),
+                    max(samples), "   (%d settings)" % settings if with_setter else ""))
+
         errors = inst.query("SYST:ERR?")
         if not errors.startswith("0,"):
             print("unexpected error: " + errors, file=sys.stderr)
