@@ -3,8 +3,10 @@
 #include "ctl/CsvLog.h"
 #include "supply/ControllerLoop.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -25,6 +27,10 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
+std::string BusyText(int port) {
+    return "COM" + std::to_string(port) + " is busy: another program holds it";
+}
+
 const char* RegulationText(int regulation) {
     switch (regulation) {
     case kConstantVoltage:
@@ -41,8 +47,10 @@ const char* RegulationText(int regulation) {
 // A controller for the options' port (or the search), started.
 class Session {
 public:
-    Session(const CtlOptions& options, int stopFd, std::ostream& err, ControllerOptions controller)
-        : options_(options), stopFd_(stopFd), err_(err) {
+    // quiet: the controller's notices are not passed on.
+    Session(const CtlOptions& options, int stopFd, std::ostream& err, ControllerOptions controller,
+            bool quiet = false)
+        : options_(options), stopFd_(stopFd), err_(err), quiet_(quiet) {
         controller_ = std::make_unique<SupplyController>(
             controller, [this](const std::string& text) { Notice(text); });
         controller_->Start();
@@ -78,6 +86,8 @@ public:
     }
 
     std::string NoSupplyText() const {
+        if (controller_->PortBusy())
+            return BusyText(options_.controller.port);
         if (options_.controller.port > 0)
             return "no supply answered on COM" + std::to_string(options_.controller.port);
         return "no supply answered on COM1..COM10";
@@ -85,8 +95,10 @@ public:
 
 private:
     void Notice(const std::string& text) {
-        // Found/lost lines are for the server's log; the tool says what matters itself.
-        if (text.rfind("Supply found", 0) == 0 || text.rfind("No supply answered", 0) == 0)
+        // Found/lost lines are for the server's log, a busy port is said once at
+        // the end; the tool says what matters itself.
+        if (quiet_ || text.rfind("Supply found", 0) == 0 ||
+            text.rfind("No supply answered", 0) == 0 || text.find(" is busy") != std::string::npos)
             return;
         err_ << "ln4300-ctl: " << text << "\n";
     }
@@ -94,18 +106,21 @@ private:
     const CtlOptions& options_;
     int stopFd_;
     std::ostream& err_;
+    bool quiet_;
     std::unique_ptr<SupplyController> controller_;
     bool stopped_ = false;
 };
 
 int Find(const CtlOptions& options, int stopFd, std::ostream& out, std::ostream& err) {
     // Port by port, so that the answer can name the port; a port that is absent
-    // or silent costs one model request's wait.
+    // or silent costs one model request's wait. What each port lacks is not
+    // told: the one line at the end sums it up.
+    std::string busy;
     for (int port = 1; port <= 10; ++port) {
         ControllerOptions controller = options.controller;
         controller.port = port;
         controller.pollInterval = std::chrono::milliseconds(0);
-        Session session(options, stopFd, err, controller);
+        Session session(options, stopFd, err, controller, true);
         const bool found = session.Await([&] { return session.Controller().Ready(); },
                                          std::chrono::milliseconds(800));
         if (session.Stopped())
@@ -119,8 +134,13 @@ int Find(const CtlOptions& options, int stopFd, std::ostream& out, std::ostream&
             out << "\n";
             return kExitOk;
         }
+        if (session.Controller().PortBusy())
+            busy += (busy.empty() ? "" : ", ") + BusyText(port);
     }
-    err << "ln4300-ctl: no supply answered on COM1..COM10\n";
+    err << "ln4300-ctl: no supply answered on COM1..COM10";
+    if (!busy.empty())
+        err << " (" << busy << ")";
+    err << "\n";
     return kExitNoSupply;
 }
 
@@ -175,19 +195,37 @@ int Apply(Session& session, std::vector<SettingStep> steps, const std::string& w
     return kExitRefused;
 }
 
-int Log(Session& session, const CtlOptions& options, std::ostream& out, std::ostream& err) {
-    std::ofstream file;
-    std::ostream* csv = &out;
-    if (options.csvPath != "-") {
-        file.open(options.csvPath, std::ios::out | std::ios::trunc);
-        if (!file) {
-            err << "ln4300-ctl: cannot write " << options.csvPath << "\n";
-            return kExitUsage;
-        }
-        csv = &file;
+// The CSV file, opened before the supply is looked for so that a bad path is
+// told at once; null with the reason said when it cannot be written.
+std::unique_ptr<std::ofstream> OpenCsv(const CtlOptions& options, std::ostream& err) {
+    auto file = std::make_unique<std::ofstream>();
+    if (options.csvPath == "-")
+        return file;
+    errno = 0;
+    file->open(options.csvPath, std::ios::out | std::ios::trunc);
+    if (!*file) {
+        err << "ln4300-ctl: cannot write " << options.csvPath << ": "
+            << (errno != 0 ? std::strerror(errno) : "cannot open") << "\n";
+        return nullptr;
     }
+    return file;
+}
+
+int Log(Session& session, const CtlOptions& options, std::ofstream& file, std::ostream& out,
+        std::ostream& err) {
+    std::ostream* csv = file.is_open() ? static_cast<std::ostream*>(&file) : &out;
+    const auto writeFailed = [&] {
+        err << "ln4300-ctl: writing "
+            << (options.csvPath == "-" ? "standard output" : options.csvPath)
+            << " failed: " << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+        return kExitFileError;
+    };
     const bool progress = isatty(STDERR_FILENO) != 0 && &err == &std::cerr;
+    errno = 0;
     *csv << kCsvHeader << "\n";
+    csv->flush();
+    if (!*csv)
+        return writeFailed();
     const auto interval = Millis(options.intervalSeconds);
     const auto start = Clock::now();
     const auto wallStart = std::chrono::system_clock::now();
@@ -207,12 +245,11 @@ int Log(Session& session, const CtlOptions& options, std::ostream& out, std::ost
         const auto wall =
             wallStart +
             std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - start);
+        errno = 0;
         *csv << CsvRow(wall, seconds, s) << "\n";
         csv->flush();
-        if (!*csv) {
-            err << "ln4300-ctl: writing " << options.csvPath << " failed\n";
-            return kExitUsage;
-        }
+        if (!*csv)
+            return writeFailed();
         if (progress) {
             err << "\r" << Format("%8.1f s", seconds);
             if (options.durationSeconds)
@@ -233,6 +270,12 @@ int RunCtlCommand(const CtlOptions& options, int stopFd, std::ostream& out, std:
     if (options.command == CtlCommand::Find)
         return Find(options, stopFd, out, err);
 
+    std::unique_ptr<std::ofstream> csvFile;
+    if (options.command == CtlCommand::Log) {
+        csvFile = OpenCsv(options, err);
+        if (!csvFile)
+            return kExitFileError;
+    }
     Session session(options, stopFd, err, options.controller);
     if (!session.Connect())
         return kExitNoSupply;
@@ -259,7 +302,7 @@ int RunCtlCommand(const CtlOptions& options, int stopFd, std::ostream& out, std:
         return Apply(session, {{SettingKind::ControlMode, options.on ? 1.0 : 0.0}},
                      options.on ? "PC control on" : "PC control off", out, err);
     case CtlCommand::Log:
-        return Log(session, options, out, err);
+        return Log(session, options, *csvFile, out, err);
     case CtlCommand::Help:
     case CtlCommand::Find:
         break;

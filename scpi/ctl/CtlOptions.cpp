@@ -2,16 +2,22 @@
 
 #include "common/OptionReader.h"
 
+#include <cctype>
+
 namespace ln::scpi {
 namespace {
 
 // The frames carry set-points as signed 32-bit milli-units.
 constexpr double kLargestEncodable = 2147483.647;
 
+// As SCPI takes them: ON, OFF, 1, 0, in any case.
 bool OnOff(const std::string& word, const std::string& command) {
-    if (word == "on" || word == "1")
+    std::string lower = word;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "on" || lower == "1")
         return true;
-    if (word == "off" || word == "0")
+    if (lower == "off" || lower == "0")
         return false;
     throw UsageError(command + " takes on or off, not \"" + word + "\"");
 }
@@ -91,14 +97,15 @@ Commands:
   status                      model, output, control, set-points and readings
   set [--voltage V] [--current A]
                               new set-points (volts, amperes); needs PC control
-  output on|off               switch the output; needs PC control
+  output on|off               switch the output; needs PC control (also ON, OFF, 1, 0)
   remote on|off               PC control on (panel locked) or off
-  log --csv FILE --interval S [--duration S]
-                              readings every S seconds (at least 0.2) into FILE
+  log --csv FILE [--interval S] [--duration S]
+                              readings every S seconds (default 1, at least 0.2) into FILE
                               ("-": standard output) until the duration has passed
                               or Ctrl-C; columns time (ISO 8601), seconds, voltage,
                               current, mode (CV, CC, UNREG, OFF, or NO-REPLY with
-                              empty readings). Progress goes to standard error when
+                              empty readings when no status younger than two polls
+                              backs the row). Progress goes to standard error when
                               it is a terminal.
 
 Options:
@@ -110,8 +117,8 @@ Options:
 Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... names
 port n; otherwise port n is the n-th serial device present.
 
-Exit codes: 0 done, 1 refused by the supply, 2 no supply found or no answer,
-64 wrong usage.
+Exit codes: 0 done, 1 refused by the supply or the CSV file cannot be written,
+2 no supply found, no answer or the port busy, 64 wrong usage.
 )";
 }
 

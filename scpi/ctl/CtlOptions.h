@@ -31,6 +31,7 @@ const char* CtlHelpText();
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitRefused = 1;
+constexpr int kExitFileError = 1; // not done, for the system's reason; not a usage error
 constexpr int kExitNoSupply = 2;
 constexpr int kExitUsage = 64;
 

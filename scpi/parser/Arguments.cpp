@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -79,10 +80,17 @@ std::variant<PlainNumber, ScpiError> ParseNumber(std::string_view token) {
         digits.remove_prefix(1);
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(),
                                            number.value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range)
-        return ScpiError{kDataOutOfRange, std::string(token)};
-    if (ec != std::errc() || end != digits.data() + digits.size())
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent is as good as zero: settings are rounded to the
+        // supply's resolution anyway, and 1e-400 must fare as 1e-5 does.
+        const std::string text(digits);
+        const double nearest = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(nearest))
+            return ScpiError{kDataOutOfRange, std::string(token)};
+        number.value = nearest;
+    } else if (ec != std::errc() || end != digits.data() + digits.size()) {
         return ScpiError{kDataTypeError, std::string(token)};
+    }
     std::size_t i = length;
     while (i < token.size() && IsSpace(token[i]))
         ++i;
@@ -123,20 +131,24 @@ std::variant<NumericArgument, ScpiError> ParseNumericArgument(std::string_view t
 }
 
 std::variant<bool, ScpiError> ParseBooleanArgument(std::string_view token) {
+    // A SCPI boolean is ON, OFF, 1 or 0; 0.5 or -1 are not a state, so they
+    // are refused rather than guessed at.
     const std::string word = Upper(token);
     if (word == "ON")
         return true;
     if (word == "OFF")
         return false;
     auto parsed = ParseNumber(token);
-    if (auto* error = std::get_if<ScpiError>(&parsed))
-        return *error;
+    if (std::holds_alternative<ScpiError>(parsed))
+        return ScpiError{kIllegalParameterValue, std::string(token)};
     const PlainNumber& number = std::get<PlainNumber>(parsed);
     if (!number.suffix.empty())
         return ScpiError{kInvalidSuffix, std::string(token)};
-    if (!std::isfinite(number.value))
-        return ScpiError{kDataOutOfRange, std::string(token)};
-    return std::nearbyint(number.value) != 0.0;
+    if (number.value == 1.0)
+        return true;
+    if (number.value == 0.0)
+        return false;
+    return ScpiError{kIllegalParameterValue, std::string(token)};
 }
 
 } // namespace ln::scpi

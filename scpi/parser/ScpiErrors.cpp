@@ -53,8 +53,12 @@ const char* ErrorText(int code) {
         return "Data out of range";
     case kIllegalParameterValue:
         return "Illegal parameter value";
+    case kDataStale:
+        return "Data corrupt or stale";
     case kHardwareError:
         return "Hardware error";
+    case kSystemError:
+        return "System error";
     case kQueueOverflow:
         return "Queue overflow";
     case kInputBufferOverrun:

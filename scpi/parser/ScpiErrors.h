@@ -23,7 +23,9 @@ enum ErrorCode : int {
     kSettingsConflict = -221,
     kDataOutOfRange = -222,
     kIllegalParameterValue = -224,
+    kDataStale = -230,
     kHardwareError = -240,
+    kSystemError = -310,
     kQueueOverflow = -350,
     kInputBufferOverrun = -363,
 };

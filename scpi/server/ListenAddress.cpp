@@ -87,7 +87,8 @@ Listener OpenListener(const std::string& spec) {
         }
         const int on = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 16) != 0) {
+        // The system's maximum: a burst of connects must not wait for a retry.
+        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
             failure = std::strerror(errno);
             close(fd);
             continue;

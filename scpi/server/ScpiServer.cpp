@@ -24,12 +24,17 @@ std::string PeerText(const sockaddr_storage& address, socklen_t length) {
     return std::string(host) + ":" + service;
 }
 
+bool AsksSomething(const ParsedLine& line) {
+    return std::any_of(line.commands.begin(), line.commands.end(),
+                       [](const Command& command) { return command.query; });
+}
+
 } // namespace
 
 ScpiServer::ScpiServer(Listener listener, ISupplyAccess& supply, Identity identity, Log log,
-                       ServerLimits limits)
+                       ServerLimits limits, Now now)
     : listener_(std::move(listener)), supply_(supply), identity_(std::move(identity)),
-      log_(std::move(log)), limits_(limits) {}
+      log_(std::move(log)), limits_(limits), now_(std::move(now)) {}
 
 ScpiServer::~ScpiServer() {
     for (auto& connection : connections_) {
@@ -39,12 +44,21 @@ ScpiServer::~ScpiServer() {
     close(listener_.fd);
 }
 
+bool ScpiServer::Readable(const Connection& connection) const {
+    return !connection.inputClosed && connection.unread.empty() &&
+           connection.lines.size() < limits_.maxQueuedLines;
+}
+
 void ScpiServer::AppendPollFds(std::vector<pollfd>& fds) const {
     fds.push_back({listener_.fd, POLLIN, 0});
     for (const auto& connection : connections_) {
         short events = 0;
-        if (!connection->inputClosed && connection->queuedLines < limits_.maxQueuedLines)
+        if (Readable(*connection))
             events |= POLLIN;
+        // Asked for even while the socket is not read, so that a client that
+        // closed with lines still queued is noticed.
+        if (!connection->inputClosed && !connection->peerClosed)
+            events |= POLLRDHUP;
         if (!connection->output.empty())
             events |= POLLOUT;
         fds.push_back({connection->fd, events, 0});
@@ -61,11 +75,13 @@ void ScpiServer::HandleReady(const std::vector<pollfd>& fds, std::size_t first) 
         const short revents = fds[first + 1 + i].revents;
         if (connection->closed || revents == 0)
             continue;
+        if ((revents & POLLRDHUP) != 0)
+            connection->peerClosed = true;
         if ((revents & POLLOUT) != 0)
             Flush(connection);
         if (connection->closed)
             continue;
-        if (!connection->inputClosed && (revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+        if (Readable(*connection) && (revents & (POLLIN | POLLHUP | POLLERR)) != 0)
             Read(connection);
         else if (connection->inputClosed && (revents & (POLLHUP | POLLERR)) != 0)
             Close(connection, ""); // gone both ways: its answers have nowhere to go
@@ -74,14 +90,25 @@ void ScpiServer::HandleReady(const std::vector<pollfd>& fds, std::size_t first) 
 }
 
 void ScpiServer::Service() {
-    RunQueue();
+    RunLines();
+    const auto now = now_();
     for (const auto& connection : connections_) {
         if (!connection->closed && !connection->output.empty())
             Flush(connection);
+        if (connection->closed)
+            continue;
+        const bool idle =
+            connection->lines.empty() && connection->unread.empty() && !connection->session->Busy();
         // A client that said all it had to say goes once it has its answers.
-        if (!connection->closed && connection->inputClosed && connection->queuedLines == 0 &&
-            connection->output.empty() && !connection->session->Busy())
+        if (idle && connection->inputClosed && connection->output.empty())
             Close(connection, "");
+        else if (idle && limits_.idleTimeout.count() > 0 &&
+                 now - connection->lastHeard >= limits_.idleTimeout)
+            Close(connection, "idle for " +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                     limits_.idleTimeout)
+                                                     .count()) +
+                                  " s");
     }
     Sweep();
 }
@@ -96,9 +123,7 @@ void ScpiServer::Accept() {
             return; // EAGAIN, or a client that left before it was accepted
         const std::string peer = PeerText(address, length);
         if (connections_.size() >= limits_.maxClients) {
-            log_("refused " + peer + ": already " + std::to_string(limits_.maxClients) +
-                 " clients");
-            close(fd);
+            Refuse(fd, peer);
             continue;
         }
         // Answers are short and awaited one by one: send each at once.
@@ -110,10 +135,29 @@ void ScpiServer::Accept() {
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->peer = peer;
+        connection->lastHeard = now_();
         connection->session = std::make_shared<ScpiSession>(supply_, identity_);
         connections_.push_back(connection);
         log_("client " + peer + " connected");
     }
+}
+
+void ScpiServer::Refuse(int fd, const std::string& peer) {
+    const std::string why = "already " + std::to_string(limits_.maxClients) + " clients";
+    log_("refused " + peer + ": " + why);
+    // Said as an error line, so that a client reading an answer learns why
+    // rather than timing out.
+    ErrorQueue error;
+    error.Push(kSystemError, why);
+    const std::string line = error.PopFormatted() + "\n";
+    send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // The line must not be overtaken by a reset: finish sending, and leave
+    // nothing unread behind the close.
+    shutdown(fd, SHUT_WR);
+    char discard[512];
+    while (recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0) {
+    }
+    close(fd);
 }
 
 void ScpiServer::Read(const std::shared_ptr<Connection>& connection) {
@@ -125,20 +169,40 @@ void ScpiServer::Read(const std::shared_ptr<Connection>& connection) {
         Close(connection, std::strerror(errno));
         return;
     }
-    std::vector<InputLine> lines;
     if (received == 0) {
         connection->inputClosed = true;
+        connection->peerClosed = true;
         // A last command without its newline still counts.
-        connection->input.Feed("\n", lines);
-        if (!lines.empty() && !lines.back().overrun && lines.back().text.empty())
-            lines.pop_back();
-    } else {
-        connection->input.Feed(std::string_view(buffer, static_cast<std::size_t>(received)), lines);
+        std::vector<InputLine> last;
+        connection->input.Feed("\n", last);
+        for (InputLine& line : last) {
+            if (line.overrun || !line.text.empty())
+                connection->lines.push_back({ParseLine(line.text), line.overrun});
+        }
+        return;
     }
-    for (InputLine& line : lines) {
-        ++connection->queuedLines;
-        queue_.push_back({connection, std::move(line)});
+    connection->lastHeard = now_();
+    connection->unread.assign(buffer, static_cast<std::size_t>(received));
+    CutLines(*connection);
+}
+
+void ScpiServer::CutLines(Connection& connection) {
+    // Line by line, only as far as the queue has room: one read may hold
+    // thousands of short lines.
+    std::vector<InputLine> lines;
+    std::size_t taken = 0;
+    while (taken < connection.unread.size() && connection.lines.size() < limits_.maxQueuedLines) {
+        const std::size_t newline = connection.unread.find('\n', taken);
+        const std::size_t end =
+            newline == std::string::npos ? connection.unread.size() : newline + 1;
+        lines.clear();
+        connection.input.Feed(std::string_view(connection.unread).substr(taken, end - taken),
+                              lines);
+        taken = end;
+        for (InputLine& line : lines)
+            connection.lines.push_back({ParseLine(line.text), line.overrun});
     }
+    connection.unread.erase(0, taken);
 }
 
 void ScpiServer::Flush(const std::shared_ptr<Connection>& connection) {
@@ -166,6 +230,9 @@ void ScpiServer::Close(const std::shared_ptr<Connection>& connection, const std:
     close(connection->fd);
     connection->closed = true;
     connection->output.clear();
+    // What it still had queued is dropped: nobody is there to hear the answers.
+    connection->lines.clear();
+    connection->unread.clear();
     log_("client " + connection->peer + " disconnected" + (why.empty() ? "" : ": " + why));
 }
 
@@ -175,28 +242,56 @@ void ScpiServer::Sweep() {
                        connections_.end());
 }
 
-void ScpiServer::RunQueue() {
-    while (!lineRunning_ && !queue_.empty()) {
-        QueuedLine item = std::move(queue_.front());
-        queue_.pop_front();
-        const auto connection = item.connection;
-        --connection->queuedLines;
-        if (connection->closed)
-            continue;
-        if (item.line.overrun) {
-            connection->session->ReportOverrun();
-            continue;
+bool ScpiServer::Abandoned(const Connection& connection) const {
+    // A client that only half-closed still reads the answers to what it sent;
+    // one that has gone entirely cannot be told apart until an answer is
+    // refused. Lines that ask nothing, from a client that has closed, are
+    // therefore not run: their outcome could reach nobody. The bytes not yet
+    // read from the socket are not looked at.
+    if (!connection.peerClosed)
+        return false;
+    if (connection.unread.find('?') != std::string::npos)
+        return false;
+    return std::none_of(connection.lines.begin(), connection.lines.end(),
+                        [](const QueuedLine& line) { return AsksSomething(line.parsed); });
+}
+
+void ScpiServer::RunLines() {
+    // Turns: each client with a line ready runs one, then the next client;
+    // rounds go on while any client still has one. A line that waits for the
+    // supply leaves its client out until it ends.
+    bool ranAny = true;
+    while (ranAny) {
+        ranAny = false;
+        const auto connections = connections_;
+        for (const auto& connection : connections) {
+            if (connection->closed || connection->session->Busy() || connection->lines.empty())
+                continue;
+            if (Abandoned(*connection)) {
+                Close(connection, "it left with " + std::to_string(connection->lines.size()) +
+                                      " lines not run");
+                continue;
+            }
+            RunLine(connection);
+            ranAny = true;
         }
-        const ParsedLine parsed = ParseLine(item.line.text);
-        lineRunning_ = true;
-        connection->session->Run(parsed, [this, connection](const std::string& answers) {
-            lineRunning_ = false;
-            if (connection->closed || answers.empty())
-                return;
-            connection->output += answers;
-            connection->output += '\n';
-        });
     }
+}
+
+void ScpiServer::RunLine(const std::shared_ptr<Connection>& connection) {
+    QueuedLine item = std::move(connection->lines.front());
+    connection->lines.pop_front();
+    CutLines(*connection);
+    if (item.overrun) {
+        connection->session->ReportOverrun();
+        return;
+    }
+    connection->session->Run(item.parsed, [this, connection](const std::string& answers) {
+        if (connection->closed || answers.empty())
+            return;
+        connection->output += answers;
+        connection->output += '\n';
+    });
 }
 
 } // namespace ln::scpi

@@ -1,14 +1,18 @@
 // The socket side of ln4300-scpi: accepts clients, cuts what they send into
-// lines and runs the lines one at a time, across all clients, in the order they
-// arrived, so the one supply sees one command after another. Answers are
-// queued per client; a client that lets them pile up is disconnected rather
-// than waited for.
+// lines and runs them. Each client's lines run in its own order, one after
+// another; between clients the server takes turns, one line per client per
+// turn, so a client that queues many settings delays nobody else's readings,
+// which need no exchange with the supply and are answered at once. A client
+// may have only a bounded number of lines waiting (then its socket is not
+// read), answers are queued per client, and a client that lets them pile up,
+// or says nothing for too long, is disconnected rather than waited for.
 #pragma once
 
 #include "parser/LineAssembler.h"
 #include "server/ListenAddress.h"
 #include "server/ScpiSession.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,15 +30,21 @@ struct ServerLimits {
     // them needs little, and one that does not is noticed before the kernel
     // has buffered megabytes for it.
     int socketSendBuffer = 1 << 16;
+    // A client that sends nothing for this long is closed, so that forgotten
+    // connections do not keep others out. 0: never.
+    std::chrono::milliseconds idleTimeout = std::chrono::minutes(5);
 };
 
 class ScpiServer {
 public:
     using Log = std::function<void(const std::string&)>;
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
 
-    // Takes over the listener's descriptor.
+    // Takes over the listener's descriptor. `now` is the clock idle times are
+    // measured with.
     ScpiServer(Listener listener, ISupplyAccess& supply, Identity identity, Log log,
-               ServerLimits limits = {});
+               ServerLimits limits = {}, Now now = &Clock::now);
     ~ScpiServer();
     ScpiServer(const ScpiServer&) = delete;
     ScpiServer& operator=(const ScpiServer&) = delete;
@@ -50,26 +60,35 @@ public:
     void Service();
 
 private:
+    struct QueuedLine {
+        ParsedLine parsed;
+        bool overrun = false;
+    };
     struct Connection {
         int fd = -1;
         std::string peer;
+        std::string unread; // received, not yet cut into lines: at most one read
         LineAssembler input;
+        std::deque<QueuedLine> lines;
         std::string output;
-        std::size_t queuedLines = 0;
-        bool inputClosed = false;
+        bool inputClosed = false; // its end of file has been read
+        bool peerClosed = false;  // it has closed its side, maybe with bytes still unread
         bool closed = false;
+        Clock::time_point lastHeard{};
         std::shared_ptr<ScpiSession> session;
-    };
-    struct QueuedLine {
-        std::shared_ptr<Connection> connection;
-        InputLine line;
     };
 
     void Accept();
+    void Refuse(int fd, const std::string& peer);
     void Read(const std::shared_ptr<Connection>& connection);
+    void CutLines(Connection& connection);
     void Flush(const std::shared_ptr<Connection>& connection);
     void Close(const std::shared_ptr<Connection>& connection, const std::string& why);
-    void RunQueue();
+    bool Readable(const Connection& connection) const;
+    // True when the client has gone and nothing it left asks for an answer.
+    bool Abandoned(const Connection& connection) const;
+    void RunLines();
+    void RunLine(const std::shared_ptr<Connection>& connection);
     void Sweep();
 
     Listener listener_;
@@ -77,9 +96,8 @@ private:
     Identity identity_;
     Log log_;
     ServerLimits limits_;
+    Now now_;
     std::vector<std::shared_ptr<Connection>> connections_;
-    std::deque<QueuedLine> queue_;
-    bool lineRunning_ = false;
 };
 
 } // namespace ln::scpi

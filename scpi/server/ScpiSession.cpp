@@ -1,5 +1,7 @@
 #include "server/ScpiSession.h"
 
+#include "common/Rounding.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +11,14 @@ namespace {
 
 // The frames carry set-points as signed 32-bit milli-units.
 constexpr double kLargestEncodable = 2147483.647;
+
+// A value is rounded to the milli-units the frames carry before it is checked,
+// so 1e-5 and 1e-400 both become 0 and -0.0004 is no negative value.
+double ToSupplyResolution(double value) {
+    if (!std::isfinite(value))
+        return value;
+    return static_cast<double>(RoundHalfEven(value * 1000.0)) / 1000.0;
+}
 
 std::string Fixed3(double value) {
     std::array<char, 64> buffer{};
@@ -99,7 +109,7 @@ bool ScpiSession::ResolveValue(const Command& command, SettingKind kind, double&
     const auto& limits = snapshot.limits;
     switch (argument.kind) {
     case NumericArgument::Kind::Value:
-        value = argument.value;
+        value = ToSupplyResolution(argument.value);
         if (!std::isfinite(value) || value < 0 || value > kLargestEncodable) {
             errors_.Push(kDataOutOfRange, command.header);
             return false;
@@ -137,12 +147,34 @@ bool ScpiSession::ResolveValue(const Command& command, SettingKind kind, double&
     return false;
 }
 
-std::string ScpiSession::Reading(double value, bool known) {
-    if (!known) {
+bool ScpiSession::ReadingUsable(const SupplySnapshot& snapshot) {
+    if (snapshot.statusFresh)
+        return true;
+    // A supply that still counts as connected has only missed its last polls;
+    // once the link is lost it is a hardware error.
+    if (snapshot.connected)
+        errors_.Push(kDataStale, "no fresh reading from the supply");
+    else
         errors_.Push(kHardwareError, "no reading from the supply");
+    return false;
+}
+
+std::string ScpiSession::Reading(double value, const SupplySnapshot& snapshot) {
+    if (!ReadingUsable(snapshot))
         return kNotANumber;
-    }
     return Fixed3(value);
+}
+
+bool ScpiSession::RefusedOutsidePcControl() {
+    // As the front panel does: nothing is sent while the last status says the
+    // supply is under panel control. Without a link the setting goes on and is
+    // answered with the missing supply.
+    const SupplySnapshot s = supply_.Snapshot();
+    const bool statusKnown = s.statusFresh || s.statusTime != SupplySnapshot{}.statusTime;
+    if (!s.connected || !statusKnown || s.status.pcControl)
+        return false;
+    errors_.Push(kSettingsConflict, SettingOutcomeText(SettingOutcome::NotUnderPcControl));
+    return true;
 }
 
 std::string ScpiSession::LimitAnswer(const Command& command, SettingKind kind) {
@@ -165,6 +197,8 @@ bool ScpiSession::Execute(const Command& command) {
         double value = 0;
         switch (command.id) {
         case CommandId::Reset:
+            if (RefusedOutsidePcControl())
+                return false;
             SubmitSettings({{SettingKind::OutputState, 0},
                             {SettingKind::VoltagePreset, 0},
                             {SettingKind::CurrentPreset, 0}});
@@ -182,21 +216,26 @@ bool ScpiSession::Execute(const Command& command) {
             SubmitSettings({{SettingKind::ControlMode, 0}});
             return true;
         case CommandId::Voltage:
-            if (!ResolveValue(command, SettingKind::VoltagePreset, value))
+            if (!ResolveValue(command, SettingKind::VoltagePreset, value) ||
+                RefusedOutsidePcControl())
                 return false;
             SubmitSettings({{SettingKind::VoltagePreset, value}});
             return true;
         case CommandId::Current:
-            if (!ResolveValue(command, SettingKind::CurrentPreset, value))
+            if (!ResolveValue(command, SettingKind::CurrentPreset, value) ||
+                RefusedOutsidePcControl())
                 return false;
             SubmitSettings({{SettingKind::CurrentPreset, value}});
             return true;
         case CommandId::VoltageProtection:
-            if (!ResolveValue(command, SettingKind::VoltageLimit, value))
+            if (!ResolveValue(command, SettingKind::VoltageLimit, value) ||
+                RefusedOutsidePcControl())
                 return false;
             SubmitSettings({{SettingKind::VoltageLimit, value}});
             return true;
         case CommandId::Output:
+            if (RefusedOutsidePcControl())
+                return false;
             SubmitSettings({{SettingKind::OutputState, command.state.value_or(false) ? 1.0 : 0.0}});
             return true;
         default: // the parser lets no other command through without '?'
@@ -231,36 +270,33 @@ bool ScpiSession::Execute(const Command& command) {
         const double value = kind == SettingKind::VoltagePreset   ? s.status.voltagePreset
                              : kind == SettingKind::CurrentPreset ? s.status.currentPreset
                                                                   : s.status.voltageLimit;
-        answer = Reading(value, s.statusFresh);
+        answer = Reading(value, s);
         break;
     }
     case CommandId::Output: {
         const SupplySnapshot s = state();
-        if (!s.statusFresh)
-            errors_.Push(kHardwareError, "no reading from the supply");
+        ReadingUsable(s);
         answer = s.status.outputOn ? "1" : "0";
         break;
     }
     case CommandId::MeasureVoltage: {
         const SupplySnapshot s = state();
-        answer = Reading(s.status.voltage, s.statusFresh);
+        answer = Reading(s.status.voltage, s);
         break;
     }
     case CommandId::MeasureCurrent: {
         const SupplySnapshot s = state();
-        answer = Reading(s.status.current, s.statusFresh);
+        answer = Reading(s.status.current, s);
         break;
     }
     case CommandId::QuestionableCondition: {
         const SupplySnapshot s = state();
         int bits = 0;
-        if (s.statusFresh) {
+        if (ReadingUsable(s)) {
             bits |= s.status.regulation == kConstantVoltage ? 1 : 0;
             bits |= s.status.regulation == kConstantCurrent ? 2 : 0;
             bits |= s.status.regulation == kUnregulated ? 4 : 0;
             bits |= s.status.overTemperature ? 16 : 0;
-        } else {
-            errors_.Push(kHardwareError, "no reading from the supply");
         }
         answer = std::to_string(bits);
         break;

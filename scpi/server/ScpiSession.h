@@ -44,7 +44,11 @@ private:
     bool Execute(const Command& command);
     void SubmitSettings(std::vector<SettingStep> steps);
     bool ResolveValue(const Command& command, SettingKind kind, double& value);
-    std::string Reading(double value, bool known);
+    // False, with the error queued, when the snapshot holds no fresh status.
+    bool ReadingUsable(const SupplySnapshot& snapshot);
+    std::string Reading(double value, const SupplySnapshot& snapshot);
+    // True, with -221 queued, when the supply is known to be under panel control.
+    bool RefusedOutsidePcControl();
     std::string LimitAnswer(const Command& command, SettingKind kind);
     std::string IdentityAnswer() const;
 

@@ -1,6 +1,7 @@
 #include "server/ServerOptions.h"
 
 #include "common/OptionReader.h"
+#include "server/ListenAddress.h"
 
 namespace ln::scpi {
 
@@ -13,6 +14,10 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
             options.help = true;
         } else if (option == "--listen") {
             options.listen = reader.Value(option);
+            std::string host, port;
+            if (!SplitHostPort(options.listen, host, port))
+                throw UsageError("--listen wants ADDR:PORT, for example 127.0.0.1:5025, not \"" +
+                                 options.listen + "\"");
         } else if (option == "--port") {
             options.controller.port = reader.Integer(option, 1, 255);
         } else if (option == "--address") {
@@ -22,6 +27,10 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
         } else if (option == "--poll-interval") {
             options.controller.pollInterval =
                 std::chrono::milliseconds(reader.Integer(option, 200, 60000));
+        } else if (option == "--max-clients") {
+            options.limits.maxClients = static_cast<std::size_t>(reader.Integer(option, 1, 1000));
+        } else if (option == "--idle-timeout") {
+            options.limits.idleTimeout = std::chrono::seconds(reader.Integer(option, 0, 86400));
         } else if (option == "--manufacturer") {
             options.identity.manufacturer = reader.Value(option);
         } else {
@@ -46,6 +55,10 @@ Options:
   --address N          the supply's address, 0-255 (default 0)
   --baud N             baud rate (default 9600)
   --poll-interval MS   background status poll, 200-60000 ms (default 200, 5 Hz)
+  --max-clients N      clients served at once, 1-1000 (default 32); one more is
+                       told -310 "System error;already N clients" and closed
+  --idle-timeout S     close a client that has sent nothing for S seconds
+                       (default 300; 0: never)
   --manufacturer TEXT  first field of *IDN? (default LN4300)
   -h, --help           this text
 
@@ -65,16 +78,24 @@ Commands (case-insensitive, short or long form, [optional] nodes):
 Numbers take V, mV, A or mA. Settings need PC control: send SYSTem:REMote first.
 
 Settings are sent to the supply and wait for its answer, so "VOLT 5;*OPC?" answers
-once the supply has the new voltage. Readings (MEASure, the set-point and output
-queries, STATus) are answered from the background status poll and cost no serial
-exchange; they are at most one poll interval old (about three while settings follow
-each other without a pause). When the supply does not answer,
-readings return 9.91E+37 and queue -240 "Hardware error".
+once the supply has the new voltage. Values are rounded to the supply's 1 mV / 1 mA
+(VOLT 1e-5 sets 0 V). While the last status says the supply is under panel control,
+settings are refused with -221 and nothing is sent. Readings (MEASure, the set-point
+and output queries, STATus) are answered at once from the background status poll and
+cost no serial exchange. A reading older than two poll intervals is not given: the
+answer is 9.91E+37 with -230 "Data corrupt or stale", or -240 "Hardware error" once
+the supply counts as lost.
+
+Each client's lines run in order; clients take turns, one line each, so settings
+queued by one client do not hold up another's readings. Only a few dozen lines of a
+client wait; then it is not read until they ran. Lines that ask nothing, from a client that
+has closed its connection, are dropped.
 
 Errors (SYSTem:ERRor?, at most 20 per connection): -222 value refused by the supply
-as out of range, -221 supply not under PC control, -200 other refusal, -240 no
-answer or no supply, -113 unknown command, -104/-131 bad number or unit, -363 line
-longer than 4 kB, -350 queue overflow.
+as out of range, -221 supply not under PC control, -200 other refusal, -230 reading
+stale, -240 no answer or no supply, -113 unknown command, -104/-131 bad number or
+unit, -224 a state other than ON, OFF, 1 or 0, -363 line longer than 4 kB, -350 queue
+overflow.
 
 SIGINT or SIGTERM end the server; the port and the sockets are closed.
 )";

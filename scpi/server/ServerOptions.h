@@ -1,6 +1,7 @@
 // The command line of ln4300-scpi.
 #pragma once
 
+#include "server/ScpiServer.h"
 #include "server/ScpiSession.h"
 #include "supply/SupplyController.h"
 
@@ -12,6 +13,7 @@ struct ServerOptions {
     std::string listen = "127.0.0.1:5025";
     ControllerOptions controller;
     Identity identity;
+    ServerLimits limits;
     bool help = false;
 };
 

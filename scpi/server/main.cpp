@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                 ", which is not a loopback address; SCPI has no authentication, so anyone "
                 "who can reach it can drive the supply");
         SupplyController controller(options.controller, Log);
-        ScpiServer server(std::move(listener), controller, options.identity, Log);
+        ScpiServer server(std::move(listener), controller, options.identity, Log, options.limits);
         // The first line on standard output says where to connect (port 0 picks one).
         std::cout << "Listening on " << server.Address() << std::endl;
         controller.Start();

@@ -2,8 +2,10 @@
 
 #include "SupplyLinkProj/supplylink.h"
 #include "common/Rounding.h"
+#include "supply/PortBusy.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ln::scpi {
 namespace {
@@ -68,12 +70,25 @@ void SupplyController::StartLinking(Clock::time_point now) {
     if (options_.port > 0) {
         link.SetPowerIsSingle(1);
         link.SetPowerAddress(options_.address);
+        // The port is tried as it is chosen; the errno that try leaves behind
+        // is the only sign of a port another program holds.
+        errno = 0;
         link.SetCommPort(options_.port);
+        const int openError = errno;
         const std::string port = "COM" + std::to_string(options_.port);
-        if (FAILED_HR(link.SetCommStart()))
+        const HRESULT started = link.SetCommStart();
+        const bool open = (link_->State() & SUPPLYLINK_STATE_PORT_OPEN) != 0;
+        portBusy_ = !open && IsPortBusyError(openError);
+        if (portBusy_)
+            Say(port + " is busy: another program holds it");
+        else if (FAILED_HR(started))
             Say(port + ": " + LinkHandle::LastErrorText("the port could not be opened"));
-        else if ((link_->State() & SUPPLYLINK_STATE_PORT_OPEN) == 0)
-            Say(port + " is not there, or another program holds it");
+        else if (!open)
+            Say(port + " is not there");
+        // A port that cannot be opened leaves nothing to wait for; it is still
+        // tried again later, for a caller that keeps waiting.
+        if (!open)
+            searchGaveUp_ = true;
         phase_ = Phase::Open;
     } else {
         link.SetPowerIsSingle(2);
@@ -94,8 +109,8 @@ SupplySnapshot SupplyController::Snapshot() const {
     const auto now = Clock::now();
     SupplySnapshot snapshot = state_;
     snapshot.connected = Up(now);
-    snapshot.statusFresh =
-        state_.statusTime != Clock::time_point{} && now - state_.statusTime <= options_.lostAfter;
+    snapshot.statusFresh = state_.statusTime != Clock::time_point{} &&
+                           now - state_.statusTime <= options_.StatusMaxAge();
     return snapshot;
 }
 
@@ -216,21 +231,28 @@ void SupplyController::Advance(Clock::time_point now) {
         // failed search is retried. A port that stays open but silent gets a
         // longer chance before it is given up.
         const bool portOpen = (link_->State() & SUPPLYLINK_STATE_PORT_OPEN) != 0;
+        // One port that has stayed silent as long as a lost link may: as hopeless
+        // as a search that found nothing.
+        if (options_.port > 0 && now - silentSince >= options_.lostAfter)
+            searchGaveUp_ = true;
         if ((!portOpen && now - phaseSince_ >= options_.searchRetry) ||
             now - silentSince >= options_.reconnectAfter) {
             StartLinking(now);
             return;
         }
-        if (now >= nextPoll_)
+        // Without a port a model request could only fail.
+        if (now >= nextPoll_ && portOpen)
             SendModel(now);
         return;
     }
     if (!operations_.empty()) {
         // Settings come first, but a client sending one after another must not
-        // keep the readings from being refreshed: about three settings, then a
-        // status poll.
+        // let the readings grow older than they may be: once the status is half
+        // a poll interval old, the poll goes first, so that a setting in flight
+        // plus the poll's own exchange still land inside two intervals.
         const bool pollOverdue =
-            options_.pollInterval.count() > 0 && now - lastStatusSent_ >= 3 * options_.pollInterval;
+            options_.pollInterval.count() > 0 &&
+            now - std::max(lastStatusSent_, state_.statusTime) >= options_.pollInterval / 2;
         if (pollOverdue && modelKnown_)
             SendStatus(now);
         else

@@ -42,6 +42,10 @@ struct ControllerOptions {
     ms reconnectAfter{6000}; // silent this long on an open port: find the supply again
     ms searchSpan{11000};    // the link's search is over by then at the latest
     ms searchRetry{2000};    // pause after a search that found nothing
+
+    // A status older than this is no reading: two poll intervals, or the
+    // link-loss time when nothing is polled.
+    ms StatusMaxAge() const { return pollInterval.count() > 0 ? 2 * pollInterval : lostAfter; }
 };
 
 class SupplyController : public ISupplyAccess {
@@ -70,6 +74,8 @@ public:
     bool Ready() const;
     // No search or reconnect is pending that could still find a supply soon.
     bool SearchGaveUp() const { return searchGaveUp_; }
+    // The one port given could not be opened because another program holds it.
+    bool PortBusy() const { return portBusy_; }
 
 private:
     enum class Phase { Idle, Searching, WaitingRetry, Open };
@@ -106,6 +112,7 @@ private:
     Phase phase_ = Phase::Idle;
     Clock::time_point phaseSince_{};
     bool searchGaveUp_ = false;
+    bool portBusy_ = false;
 
     ExchangeKind exchange_ = ExchangeKind::None;
     Clock::time_point exchangeDeadline_{};

@@ -17,6 +17,7 @@ public:
         state.version = "10";
         state.limits = ln::scpi::FindModelLimits("4303A");
         state.status.voltageLimit = 30;
+        state.status.pcControl = true;
     }
 
     ln::scpi::SupplySnapshot Snapshot() const override { return state; }

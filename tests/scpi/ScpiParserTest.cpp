@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <ostream>
 
 namespace ln::scpi {
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"VOLT .", kDataTypeError}, ErrorCase{"VOLT -", kDataTypeError},
         ErrorCase{"VOLT 5 A", kInvalidSuffix}, ErrorCase{"CURR 5V", kInvalidSuffix},
         ErrorCase{"VOLT 5E", kInvalidSuffix}, ErrorCase{"VOLT 5 kV", kInvalidSuffix},
-        ErrorCase{"VOLT 1e999", kDataOutOfRange}, ErrorCase{"OUTP MAYBE", kDataTypeError},
+        ErrorCase{"VOLT 1e999", kDataOutOfRange}, ErrorCase{"OUTP MAYBE", kIllegalParameterValue},
         ErrorCase{"OUTP 1V", kInvalidSuffix}, ErrorCase{"VOLT? 5", kIllegalParameterValue}));
 
 struct NumberCase {
@@ -157,22 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"VOLT 250 mV", K::Value, 0.25}, NumberCase{"VOLT 250MV", K::Value, 0.25},
         NumberCase{"CURR 1.5 A", K::Value, 1.5}, NumberCase{"CURR 150mA", K::Value, 0.15},
         NumberCase{"VOLT -1", K::Value, -1}, // refused later, not by the parser
+        // Below what a double holds reads as zero, as 1e-5 rounds to it later.
+        NumberCase{"VOLT 1e-400", K::Value, 0}, NumberCase{"CURR 1E-5", K::Value, 1e-5},
         NumberCase{"VOLT MIN", K::Minimum, 0}, NumberCase{"VOLT minimum", K::Minimum, 0},
         NumberCase{"CURR MAX", K::Maximum, 0}, NumberCase{"VOLT:PROT Maximum", K::Maximum, 0},
         NumberCase{"VOLT DEF", K::Default, 0}, NumberCase{"CURR default", K::Default, 0},
         NumberCase{"VOLT? MAX", K::Maximum, 0}, NumberCase{"CURR? min", K::Minimum, 0}));
 
-TEST(BooleanArgument, AcceptsOnOffAndNumbers) {
+TEST(BooleanArgument, AcceptsOnOffOneAndZeroOnly) {
     const struct {
         const char* line;
-        bool state;
-    } cases[] = {{"OUTP ON", true},   {"OUTP off", false}, {"OUTP 1", true}, {"OUTP 0", false},
-                 {"OUTP 0.4", false}, {"OUTP 2", true},    {"OUTP -1", true}};
+        std::optional<bool> state; // none: refused with -224
+    } cases[] = {{"OUTP ON", true},          {"OUTP off", false},         {"OUTP 1", true},
+                 {"OUTP 0", false},          {"OUTP 1.0", true},          {"OUTP +0", false},
+                 {"OUTP 0.4", std::nullopt}, {"OUTP 0.5", std::nullopt},  {"OUTP 2", std::nullopt},
+                 {"OUTP -1", std::nullopt},  {"OUTP MAYBE", std::nullopt}};
     for (const auto& c : cases) {
         const ParsedLine parsed = ParseLine(c.line);
+        if (!c.state) {
+            ASSERT_TRUE(parsed.error) << c.line;
+            EXPECT_EQ(parsed.error->code, kIllegalParameterValue) << c.line;
+            continue;
+        }
         ASSERT_FALSE(parsed.error) << c.line;
         ASSERT_TRUE(parsed.commands.at(0).state) << c.line;
-        EXPECT_EQ(*parsed.commands[0].state, c.state) << c.line;
+        EXPECT_EQ(*parsed.commands[0].state, *c.state) << c.line;
     }
 }
 

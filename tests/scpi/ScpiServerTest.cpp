@@ -1,8 +1,11 @@
-// The socket side of the server over a fake supply: lines from several clients
-// run one at a time in arrival order, a client that half-closes still gets its
-// answers, and limits on clients and unread answers hold.
+// The socket side of the server over a fake supply: clients take turns, one
+// client's settings hold up nobody else's readings, a client that half-closes
+// still gets its answers while one that left has its settings dropped, and
+// limits on clients, queued lines, idle time and unread answers hold.
 #include "server/ScpiServer.h"
 #include "FakeSupply.h"
+#include "common/OptionReader.h"
+#include "server/ServerOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +64,7 @@ protected:
     explicit ServerTest(ServerLimits limits = {})
         : server(
               OpenListener("127.0.0.1:0"), supply, Identity{},
-              [this](const std::string& l) { log.push_back(l); }, limits) {
+              [this](const std::string& l) { log.push_back(l); }, limits, [this] { return now; }) {
         port = std::stoi(server.Address().substr(server.Address().rfind(':') + 1));
     }
     // One turn of the server's loop, as RunServer does it, without the supply.
@@ -85,28 +88,81 @@ protected:
         return text;
     }
 
+    bool Logged(const std::string& text) const {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
     ln::test::FakeSupply supply;
     std::vector<std::string> log;
+    ScpiServer::Clock::time_point now = ScpiServer::Clock::now(); // the server's idle clock
     ScpiServer server;
     int port = 0;
 };
 
-TEST_F(ServerTest, LinesOfAllClientsRunOneAtATimeInArrivalOrder) {
+TEST_F(ServerTest, ASettingWaitingForTheSupplyHoldsUpOnlyItsOwnClient) {
     Client a(port), b(port);
     ASSERT_TRUE(a.Connected() && b.Connected());
-    a.Send("VOLT 1;*OPC?\n");
+    a.Send("VOLT 1;*OPC?\n*IDN?\n");
     for (int i = 0; i < 5; ++i)
         Turn();
     b.Send("*IDN?\r\nSYST:ERR?\n");
-    for (int i = 0; i < 5; ++i)
-        Turn();
-    // A's setting is still with the supply: B waits behind it.
+    // A's setting is still with the supply; B's queries need no exchange.
+    EXPECT_EQ(AwaitAnswer(b, 2), "LN4300,4303A,0,10\n0,\"No error\"\n");
     EXPECT_EQ(a.Take(), "");
-    EXPECT_EQ(b.Take(), "");
     ASSERT_EQ(supply.pending.size(), 1u);
     supply.Finish();
-    EXPECT_EQ(AwaitAnswer(a), "1\n");
-    EXPECT_EQ(AwaitAnswer(b, 2), "LN4300,4303A,0,10\n0,\"No error\"\n");
+    EXPECT_EQ(AwaitAnswer(a, 2), "1\nLN4300,4303A,0,10\n");
+}
+
+TEST_F(ServerTest, ManyQueuedSettingsDoNotDelayAnotherClientsReading) {
+    Client setter(port), reader(port);
+    std::string settings;
+    for (int i = 0; i < 200; ++i)
+        settings += "VOLT 1\n";
+    setter.Send(settings);
+    for (int i = 0; i < 5; ++i)
+        Turn();
+    reader.Send("MEAS:VOLT?\n");
+    // At most the one setting already on the line may be waited for.
+    if (supply.pending.size() == 1)
+        supply.Finish();
+    EXPECT_EQ(AwaitAnswer(reader), "0.000\n");
+    EXPECT_LE(supply.submitted.size(), 2u);
+}
+
+TEST_F(ServerTest, ClientsTakeTurnsOneLineEach) {
+    Client a(port), b(port);
+    a.Send("VOLT 1\nVOLT 2\nVOLT 3\n");
+    b.Send("CURR 1\nCURR 2\nCURR 3\n");
+    for (int i = 0; i < 5; ++i)
+        Turn();
+    for (int i = 0; i < 40 && supply.submitted.size() < 6; ++i) {
+        if (!supply.pending.empty())
+            supply.Finish();
+        Turn(1);
+    }
+    ASSERT_EQ(supply.submitted.size(), 6u);
+    for (std::size_t i = 1; i < supply.submitted.size(); ++i)
+        EXPECT_NE(supply.submitted[i][0].kind, supply.submitted[i - 1][0].kind) << i;
+}
+
+TEST_F(ServerTest, AClientThatLeftHasItsQueuedSettingsDropped) {
+    auto gone = std::make_unique<Client>(port);
+    std::string settings;
+    for (int i = 0; i < 200; ++i)
+        settings += "VOLT 1\n";
+    gone->Send(settings);
+    for (int i = 0; i < 5; ++i)
+        Turn();
+    gone.reset();
+    for (int i = 0; i < 50; ++i) {
+        supply.FinishAll();
+        Turn(1);
+    }
+    EXPECT_LE(supply.submitted.size(), 2u);
+    EXPECT_EQ(server.ClientCount(), 0u);
+    EXPECT_TRUE(Logged("not run"));
 }
 
 TEST_F(ServerTest, ErrorsBelongToTheClientThatCausedThem) {
@@ -150,12 +206,12 @@ protected:
     LimitedServerTest() : ServerTest(ServerLimits{2, 4, 1024, 4096}) {}
 };
 
-TEST_F(LimitedServerTest, ClientsBeyondTheLimitAreTurnedAway) {
+TEST_F(LimitedServerTest, ClientsBeyondTheLimitAreToldWhyAndClosed) {
     Client a(port), b(port), c(port);
     for (int i = 0; i < 5; ++i)
         Turn();
     EXPECT_EQ(server.ClientCount(), 2u);
-    EXPECT_EQ(c.Take(), "<closed>");
+    EXPECT_EQ(c.Take(), "-310,\"System error;already 2 clients\"\n<closed>");
     a.Send("*OPC?\n");
     EXPECT_EQ(AwaitAnswer(a), "1\n");
 }
@@ -183,6 +239,50 @@ TEST_F(LimitedServerTest, AClientThatDoesNotReadItsAnswersIsDisconnected) {
               log.end());
     b.Send("*OPC?\n");
     EXPECT_EQ(AwaitAnswer(b), "1\n");
+}
+
+TEST_F(ServerTest, AClientIdleForTheTimeOutIsClosedAndOthersStay) {
+    Client quiet(port), busy(port);
+    for (int i = 0; i < 3; ++i)
+        Turn();
+    now += ServerLimits{}.idleTimeout - 1s;
+    busy.Send("*OPC?\n");
+    EXPECT_EQ(AwaitAnswer(busy), "1\n");
+    EXPECT_EQ(quiet.Take(), "");
+    now += 1s;
+    Turn();
+    EXPECT_EQ(quiet.Take(), "<closed>");
+    EXPECT_EQ(server.ClientCount(), 1u);
+    EXPECT_TRUE(Logged("idle for 300 s"));
+    // A client waiting for its setting is not idle, however long the supply takes.
+    busy.Send("VOLT 1\n");
+    Turn();
+    now += 1h;
+    Turn();
+    EXPECT_EQ(server.ClientCount(), 1u);
+    supply.FinishAll();
+}
+
+TEST(ServerOptions, ReadsLimitsAndRefusesAMalformedListenAddress) {
+    const auto parse = [](std::vector<std::string> words) {
+        words.insert(words.begin(), "ln4300-scpi");
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        return ParseServerOptions(static_cast<int>(argv.size()), argv.data());
+    };
+    const ServerOptions defaults = parse({});
+    EXPECT_EQ(defaults.limits.maxClients, 32u);
+    EXPECT_EQ(defaults.limits.idleTimeout, 300s);
+    const ServerOptions set = parse({"--max-clients", "5", "--idle-timeout=0"});
+    EXPECT_EQ(set.limits.maxClients, 5u);
+    EXPECT_EQ(set.limits.idleTimeout, 0s);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--listen", "nonsense"},
+                                                {"--listen", "127.0.0.1:"},
+                                                {"--listen=5025"},
+                                                {"--max-clients", "0"},
+                                                {"--idle-timeout", "-1"}})
+        EXPECT_THROW(parse(bad), UsageError) << bad.front();
 }
 
 TEST(ListenAddress, ParsesAndChecksLoopback) {

@@ -146,12 +146,57 @@ TEST_F(SessionTest, QuestionableConditionBits) {
     }
 }
 
-TEST_F(SessionTest, AStaleStatusAnswersNotANumberAndQueuesHardwareError) {
-    supply.state.statusFresh = false;
-    EXPECT_EQ(Run("MEAS:VOLT?;CURR?"), "9.91E+37;9.91E+37");
-    EXPECT_EQ(NextError().substr(0, 5), "-240,");
-    EXPECT_EQ(NextError().substr(0, 5), "-240,");
-    EXPECT_EQ(NextError(), "0,\"No error\"");
+TEST_F(SessionTest, AStaleStatusAnswersNotANumberWithStaleDataOrHardwareError) {
+    const struct {
+        bool connected; // the link still counts the supply as there
+        const char* code;
+    } cases[] = {{true, "-230,"}, {false, "-240,"}};
+    for (const auto& c : cases) {
+        supply.state.statusFresh = false;
+        supply.state.connected = c.connected;
+        supply.state.status.voltage = 5;
+        EXPECT_EQ(Run("MEAS:VOLT?;CURR?;:VOLT?"), "9.91E+37;9.91E+37;9.91E+37");
+        EXPECT_EQ(Run("STAT:QUES:COND?"), "0");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(NextError().substr(0, 5), c.code) << i;
+        EXPECT_EQ(NextError(), "0,\"No error\"");
+    }
+}
+
+TEST_F(SessionTest, SettingsUnderPanelControlAreRefusedWithoutAskingTheSupply) {
+    supply.state.status.pcControl = false;
+    for (const char* line : {"VOLT 5", "CURR 1", "VOLT:PROT 20", "OUTP ON", "*RST"}) {
+        EXPECT_EQ(Run(std::string(line) + ";*OPC?"), "1") << line;
+        EXPECT_EQ(NextError(), "-221,\"Settings conflict;the supply is not under PC control\"")
+            << line;
+    }
+    EXPECT_TRUE(supply.submitted.empty());
+    // Taking control is what is left to do, and afterwards settings go out.
+    Run("SYST:REM");
+    ASSERT_EQ(supply.submitted.size(), 1u);
+    supply.state.status.pcControl = true;
+    Run("VOLT 5");
+    EXPECT_EQ(supply.submitted.size(), 2u);
+    // Without a link nothing is known: the setting goes to the supply and fails there.
+    supply.state.status.pcControl = false;
+    supply.state.connected = false;
+    Run("VOLT 5", SettingOutcome::NoSupply);
+    EXPECT_EQ(supply.submitted.size(), 3u);
+}
+
+TEST_F(SessionTest, ValuesAreRoundedToTheSupplysMilliUnits) {
+    const struct {
+        const char* line;
+        double value;
+    } cases[] = {{"VOLT 1e-5", 0},        {"VOLT 1e-400", 0},     {"VOLT -0.0004", 0},
+                 {"VOLT 1.0004", 1.0},    {"VOLT 1.0006", 1.001}, {"CURR 0.25049", 0.25},
+                 {"VOLT 12.3456", 12.346}};
+    for (const auto& c : cases) {
+        Run(c.line);
+        ASSERT_FALSE(supply.submitted.empty()) << c.line;
+        EXPECT_DOUBLE_EQ(LastSteps()[0].value, c.value) << c.line;
+        EXPECT_EQ(NextError(), "0,\"No error\"") << c.line;
+    }
 }
 
 TEST_F(SessionTest, IdentityNamesManufacturerModelSerialAndVersion) {

@@ -166,6 +166,43 @@ TEST_F(ControllerTest, ASupplyThatComesBackOnAnotherTerminalIsFoundAgain) {
     }
 }
 
+TEST_F(ControllerTest, ReadingsStayFreshWhileSettingsFollowEachOther) {
+    Open(FastOptions(1));
+    ASSERT_TRUE(AwaitReady());
+    // Settings back to back for about two seconds: the status poll must still
+    // keep every reading within two poll intervals.
+    int stale = 0;
+    int settings = 0;
+    std::optional<SettingOutcome> outcome;
+    const auto submit = [&] {
+        outcome.reset();
+        controller->Submit({{SettingKind::VoltagePreset, 1.0 + settings % 5}},
+                           [&](SettingOutcome o) { outcome = o; });
+    };
+    submit();
+    Await(
+        [&] {
+            stale += controller->Snapshot().statusFresh ? 0 : 1;
+            if (outcome) {
+                EXPECT_EQ(*outcome, SettingOutcome::Done);
+                ++settings;
+                submit();
+            }
+            return settings >= 8;
+        },
+        10s);
+    EXPECT_GE(settings, 8);
+    EXPECT_EQ(stale, 0);
+    Await([&] { return outcome.has_value(); });
+}
+
+TEST_F(ControllerTest, OnePortThatCannotBeOpenedEndsTheWaitAtOnce) {
+    ports.Map("/nonexistent/tty");
+    Open(FastOptions(1));
+    EXPECT_TRUE(controller->SearchGaveUp());
+    EXPECT_FALSE(controller->PortBusy());
+}
+
 TEST_F(ControllerTest, NothingOnThePortsEndsTheSearchAndRetries) {
     ports.Map("");
     Open(FastOptions(0));

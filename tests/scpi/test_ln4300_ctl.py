@@ -3,8 +3,11 @@ exit code."""
 
 import csv
 import datetime
+import fcntl
 import os
 import tempfile
+import threading
+import time
 import unittest
 
 from scpi_fixture import Simulator, run_ctl
@@ -65,6 +68,61 @@ class AgainstTheSimulator(unittest.TestCase):
         self.assertAlmostEqual(float(rows[-1]["current"]), 0.3, delta=0.02)
         self.assertEqual(rows[-1]["mode"], "CV")
 
+    def test_on_and_off_are_taken_in_any_case_and_as_digits(self):
+        for arguments, said in ((["output", "ON"], "Output on\n"),
+                                (["output", "Off"], "Output off\n"),
+                                (["output", "1"], "Output on\n"),
+                                (["output", "0"], "Output off\n"),
+                                (["remote", "ON"], "PC control on\n")):
+            self.assertEqual(self.ctl(*arguments).stdout, said, arguments)
+
+    def test_a_port_another_program_holds_is_reported_busy(self):
+        holder = os.open(self.sim.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            done = self.ctl("--port", "1", "status", expect=NO_SUPPLY)
+            self.assertEqual(done.stderr, "ln4300-ctl: COM1 is busy: another program holds it\n")
+            done = self.ctl("find", expect=NO_SUPPLY)
+            self.assertEqual(done.stderr, "ln4300-ctl: no supply answered on COM1..COM10 "
+                                          "(COM1 is busy: another program holds it)\n")
+        finally:
+            os.close(holder)
+        self.ctl("--port", "1", "status")
+
+    def test_log_rows_not_backed_by_a_fresh_status_say_no_reply(self):
+        silenced = []
+
+        def silence():
+            silenced.append(datetime.datetime.now().astimezone())
+            self.sim.console("silent on")
+
+        timer = threading.Timer(1.5, silence)
+        try:
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "readings.csv")
+                timer.start()
+                self.ctl("log", "--csv", path, "--interval", "0.2", "--duration", "3")
+                with open(path, newline="") as file:
+                    rows = list(csv.DictReader(file))
+        finally:
+            timer.cancel()
+            self.sim.console("silent off")
+        self.assertTrue(silenced)
+        before = [r for r in rows if datetime.datetime.fromisoformat(r["time"]) < silenced[0]]
+        # A status on its way when the supply fell silent may still arrive; after
+        # that, two poll intervals.
+        after = [r for r in rows if datetime.datetime.fromisoformat(r["time"]) >
+                 silenced[0] + datetime.timedelta(seconds=0.7)]
+        self.assertTrue(before and after, rows)
+        self.assertTrue(all(r["mode"] != "NO-REPLY" and r["voltage"] for r in before), before)
+        self.assertEqual([(r["voltage"], r["current"], r["mode"]) for r in after],
+                         [("", "", "NO-REPLY")] * len(after))
+
+    def test_a_csv_file_that_cannot_be_written_exits_with_1_and_the_reason(self):
+        done = self.ctl("log", "--csv", "/dev/full", "--duration", "0.5", expect=REFUSED)
+        self.assertEqual(done.stderr,
+                         "ln4300-ctl: writing /dev/full failed: No space left on device\n")
+
     def test_refusals_exit_with_1(self):
         done = self.ctl("set", "--voltage", "100", expect=REFUSED)
         self.assertIn("value out of range", done.stderr)
@@ -84,6 +142,21 @@ class WithoutASupply(unittest.TestCase):
             self.assertEqual(done.returncode, NO_SUPPLY, arguments)
             self.assertIn("no supply answered", done.stderr)
 
+    def test_what_each_case_says_and_how_it_exits(self):
+        cases = (
+            # arguments, exit code, standard error
+            (["--port", "1", "status"], NO_SUPPLY,
+             "ln4300-ctl: COM1 is not there\nln4300-ctl: no supply answered on COM1\n"),
+            (["find"], NO_SUPPLY, "ln4300-ctl: no supply answered on COM1..COM10\n"),
+            # A bad file is told at once, with its reason, before any search.
+            (["log", "--csv", "/nonexistent/readings.csv"], REFUSED,
+             "ln4300-ctl: cannot write /nonexistent/readings.csv: No such file or directory\n"),
+        )
+        for arguments, code, said in cases:
+            # Well inside the 15 s a supply is waited for.
+            done = run_ctl("", *arguments, timeout=10)
+            self.assertEqual((done.returncode, done.stderr), (code, said), arguments)
+
     def test_wrong_usage_exits_with_64(self):
         for arguments in ([], ["bogus"], ["set"], ["set", "--voltage", "x"],
                           ["output", "maybe"], ["log", "--interval", "1"],
@@ -97,6 +170,8 @@ class WithoutASupply(unittest.TestCase):
         done = run_ctl("", "--help")
         self.assertEqual(done.returncode, OK)
         self.assertIn("Exit codes", done.stdout)
+        # The interval has a default: the help must not make it look required.
+        self.assertIn("log --csv FILE [--interval S] [--duration S]", done.stdout)
 
 
 if __name__ == "__main__":

@@ -88,6 +88,22 @@ class PyVisaClient(unittest.TestCase):
             self.inst.query("SYST:REM;*OPC?")
         self.assertNoError()
 
+    def test_a_reading_older_than_two_polls_is_stale_not_valid(self):
+        self.inst.query("*CLS;*OPC?")
+        self.assertNotEqual(self.inst.query("MEAS:VOLT?"), "9.91E+37")
+        self.sim.console("silent on")
+        try:
+            # Well before the link counts as lost (2.2 s): stale, not a hardware error.
+            self.assertTrue(eventually(lambda: self.inst.query("MEAS:VOLT?") == "9.91E+37",
+                                       timeout=1.5))
+            self.assertTrue(self.inst.query("SYST:ERR?").startswith(
+                '-230,"Data corrupt or stale'))
+        finally:
+            self.sim.console("silent off")
+        self.assertTrue(eventually(lambda: self.inst.query("MEAS:VOLT?") != "9.91E+37"))
+        self.inst.query("*CLS;*OPC?")
+        self.assertNoError()
+
     def test_unknown_header_leaves_the_server_answering(self):
         self.inst.write("FOO:BAR 1")
         self.assertEqual(self.inst.query("*OPC?"), "1")
