@@ -29,9 +29,9 @@ set(program_description
   "supply on the first ten serial ports. Start it from the desktop menu or with\n"
   "ln4300.")
 set(tools_description
-  "ln4300-scpi serves a supply to SCPI clients over TCP, ln4300-ctl carries out one\n"
-  "command from the shell, ln4300-sim simulates a supply on a pseudo-terminal for\n"
-  "work without hardware. The services (installed disabled) run them as an\n"
+  "ln4300-scpi serves a supply to SCPI clients over TCP, ln4300-ctl carries out\n"
+  "one command from the shell, ln4300-sim simulates a supply on a pseudo-terminal\n"
+  "for work without hardware. The services (installed disabled) run them as an\n"
   "unprivileged user of the group dialout.")
 set(python_description
   "The module supplylink drives a supply through libSupplyLinkProj.so with ctypes:\n"
