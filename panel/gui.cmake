@@ -33,7 +33,7 @@ target_link_libraries(ln_panel_windows PUBLIC
 
 add_executable(LN4300 main.cpp)
 target_link_libraries(LN4300 PRIVATE ln_panel_windows)
-install(TARGETS LN4300 RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ln4300)
+install(TARGETS LN4300 RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ln4300 COMPONENT program)
 include(${CMAKE_CURRENT_SOURCE_DIR}/packaging/install.cmake)
 
 # The program needs its library and the shipped files beside it to start.

@@ -35,6 +35,7 @@ import json
 import os
 import re
 import select
+import sysconfig
 import time
 
 __all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "registration_file",
@@ -141,13 +142,35 @@ def registration_file():
     return os.path.join(data, "SupplyLinkProj", "SupplyLinkX.reg")
 
 
+def installed_library():
+    """The library installed with this module, or None. An installed module lies
+    three folders below the prefix (lib/python3/dist-packages in a package,
+    share/SupplyLinkProj/python otherwise) and the library in the prefix's
+    library folder, so a copy unpacked or installed anywhere loads its own
+    library rather than another one the dynamic linker happens to know."""
+    prefix = os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.dirname(os.path.abspath(__file__)))))
+    folders = ["lib"]
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    if multiarch:
+        folders.insert(0, os.path.join("lib", multiarch))
+    for folder in folders:
+        candidate = os.path.join(prefix, folder, LIBRARY_NAME)
+        if os.path.exists(candidate):
+            return candidate
+    return None
+
+
 def find_library(path=None):
-    """The library to load: path, $SUPPLYLINK_LIBRARY, the registered one, or
-    whatever the dynamic linker finds."""
+    """The library to load: path, $SUPPLYLINK_LIBRARY, the one installed with this
+    module, the registered one, or whatever the dynamic linker finds."""
     if path:
         return path
     if os.environ.get("SUPPLYLINK_LIBRARY"):
         return os.environ["SUPPLYLINK_LIBRARY"]
+    installed = installed_library()
+    if installed:
+        return installed
     try:
         with open(registration_file(), encoding="utf-8") as registration:
             for line in registration:
