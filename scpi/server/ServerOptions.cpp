@@ -94,8 +94,9 @@ has closed its connection, are dropped.
 Errors (SYSTem:ERRor?, at most 20 per connection): -222 value refused by the supply
 as out of range, -221 supply not under PC control, -200 other refusal, -230 reading
 stale, -240 no answer or no supply, -113 unknown command, -104/-131 bad number or
-unit, -224 a state other than ON, OFF, 1 or 0, -363 line longer than 4 kB, -350 queue
-overflow.
+unit, -108/-109 parameter too many or missing, -101/-102/-112 invalid character,
+syntax error, mnemonic too long, -224 a state other than ON, OFF, 1 or 0, -363 line
+longer than 4 kB, -350 queue overflow, -310 too many clients (then closed).
 
 SIGINT or SIGTERM end the server; the port and the sockets are closed.
 )";
