@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "TerminalSettings.h"
+#include "Trace.h"
 
 #include <cerrno>
 #include <ctime>
@@ -52,45 +53,65 @@ SerialPort::~SerialPort() {
 
 void SerialPort::SetBaudRate(int baud) {
     if (baud <= 0)
-        throw SerialError("Invalid baud rate " + std::to_string(baud));
-    if (fd_ >= 0 && !hungUp_.load() && !ApplyBaudRate(fd_, baud))
-        throw SerialError("The serial port does not accept " + std::to_string(baud) + " baud");
+        throw SerialError("Invalid baud rate " + std::to_string(baud), ErrorKind::PortSettings);
+    if (fd_ >= 0 && !hungUp_.load() && !ApplyBaudRate(fd_, baud)) {
+        const int error = errno;
+        throw SerialError("The serial port does not accept " + std::to_string(baud) + " baud",
+                          ErrorKind::PortSettings, error);
+    }
     baud_ = baud;
 }
 
 void SerialPort::Open() {
+    try {
+        OpenDevice();
+    } catch (const SerialError& error) {
+        if (trace::On())
+            trace::Line("open " + device_ + " failed: " + error.what() +
+                        (error.Errno() != 0 ? ": " + ErrnoText(error.Errno()) : std::string()));
+        throw;
+    }
+    if (trace::On())
+        trace::Line("open " + device_ + " " + std::to_string(baud_) + " baud parity " +
+                    std::to_string(parity_));
+}
+
+void SerialPort::OpenDevice() {
     if (fd_ >= 0) {
         if (!hungUp_.load())
-            throw SerialError(kAlreadyOpen);
+            throw SerialError(kAlreadyOpen, ErrorKind::PortBusy);
         Close(); // the device went away; release what is left before opening again
     }
 
     const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw SerialError(kOpenFailed);
-    auto fail = [fd](const char* text) {
+    if (fd < 0) {
+        const int error = errno;
+        throw SerialError(kOpenFailed, OpenErrorKind(error), error);
+    }
+    auto fail = [fd](const char* text, ErrorKind kind, int error) {
         ::close(fd);
-        throw SerialError(text);
+        throw SerialError(text, kind, error);
     };
 
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || !::isatty(fd))
-        fail(kNotTerminal);
+        fail(kNotTerminal, ErrorKind::PortNotSerial, ENOTTY);
     // The advisory lock refuses a second holder even for root, which the
     // terminal's exclusive mode does not; a second open by this very process
-    // (another open file description) is refused as well.
+    // (another open file description) is refused as well. The lock's own
+    // EWOULDBLOCK would read "try again"; the port is simply busy.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail(kOpenFailed);
+        fail(kOpenFailed, ErrorKind::PortBusy, EBUSY);
     ::ioctl(fd, TIOCEXCL);
     if (!ApplyLineSettings(fd, baud_, parity_))
-        fail(kSetupFailed);
+        fail(kSetupFailed, ErrorKind::PortSettings, errno);
     const int modemLines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIS, &modemLines); // pseudo-terminals have no modem lines
     ::tcflush(fd, TCIOFLUSH);
 
     const int stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (stopFd < 0)
-        fail(kNoEvent);
+        fail(kNoEvent, ErrorKind::NoResources, errno);
 
     fd_ = fd;
     stopFd_ = stopFd;
@@ -101,21 +122,23 @@ void SerialPort::Open() {
 
     try {
         reader_ = std::thread(&SerialPort::ReaderLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         ReleaseFds();
-        throw SerialError(kNoReadThread);
+        throw SerialError(kNoReadThread, ErrorKind::NoResources, error.code().value());
     }
     try {
         writer_ = std::thread(&SerialPort::WriterLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         Close();
-        throw SerialError(kNoWriteThread);
+        throw SerialError(kNoWriteThread, ErrorKind::NoResources, error.code().value());
     }
 }
 
 void SerialPort::Close() {
     if (fd_ < 0)
         return;
+    if (trace::On())
+        trace::Line("close " + device_);
     {
         std::lock_guard<std::mutex> lock(writeMutex_);
         stopping_ = true;
@@ -154,13 +177,21 @@ SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t
         if (pendingWriteError_ != 0) {
             lastWriteError_ = pendingWriteError_;
             pendingWriteError_ = 0;
+            if (trace::On())
+                trace::Line("write to " + device_ + " failed: " + ErrnoText(lastWriteError_));
             return WriteResult::WriteFailed;
         }
-        if (count > kWriteQueueLimit - queuedBytes_)
+        if (count > kWriteQueueLimit - queuedBytes_) {
+            if (trace::On())
+                trace::Line("write to " + device_ + " refused: " + std::to_string(queuedBytes_) +
+                            " bytes still queued");
             return WriteResult::QueueFull;
+        }
         writeQueue_.emplace_back(bytes, bytes + count);
         queuedBytes_ += count;
     }
+    if (trace::On())
+        trace::Bytes("tx", bytes, count);
     writeReady_.notify_one();
     return WriteResult::Queued;
 }

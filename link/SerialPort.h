@@ -10,6 +10,7 @@
 #pragma once
 
 #include "LineErrors.h"
+#include "LinkFailure.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,10 +26,11 @@
 
 namespace supplylink {
 
-// Failure of Open() or of a setting; what() is the text shown to the user.
-class SerialError : public std::runtime_error {
+// Failure of Open() or of a setting; what() is the text shown to the user, the
+// kind and errno say what the system reported.
+class SerialError : public KindedError {
 public:
-    using std::runtime_error::runtime_error;
+    using KindedError::KindedError;
 };
 
 // The line settings that may change; everything else is fixed.
@@ -93,6 +95,7 @@ public:
     std::size_t QueuedBytes() const;
 
 private:
+    void OpenDevice();
     void ReaderLoop();
     void WriterLoop();
     // 0 when written, -1 when Close() interrupted it, else the errno.

@@ -5,7 +5,9 @@
 #include "PortProbe.h"
 #include "PortSearch.h"
 #include "SerialPort.h"
+#include "Trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -21,6 +23,33 @@ constexpr const char* kNoDevice = "No device was found!";
 // A prepared list this long is already far beyond any batch a host sends; the
 // limit keeps a wild count from taking the machine's memory.
 constexpr std::int32_t kMaxStepCount = 1 << 20;
+
+// What a probe found, with the errno that tells it, for messages and the trace.
+struct ProbeFinding {
+    const char* text;
+    ErrorKind kind;
+    int error;
+};
+
+ProbeFinding Finding(ProbeResult result, int openError) {
+    switch (result) {
+    case ProbeResult::Available:
+        return {"available", ErrorKind::None, 0};
+    case ProbeResult::Absent:
+        return {"absent", ErrorKind::PortNotFound, openError};
+    case ProbeResult::NoPermission:
+        return {"no permission", ErrorKind::PortAccessDenied, openError};
+    case ProbeResult::Busy:
+        return {"busy", ErrorKind::PortBusy, openError != 0 ? openError : EBUSY};
+    case ProbeResult::NotTerminal:
+        return {"not a serial device", ErrorKind::PortNotSerial, ENOTTY};
+    case ProbeResult::Directory:
+        return {"a directory", ErrorKind::PortIsDirectory, EISDIR};
+    case ProbeResult::OpenFailed:
+        break;
+    }
+    return {"cannot be opened", ErrorKind::PortOpenFailed, openError};
+}
 
 } // namespace
 
@@ -38,19 +67,26 @@ struct TSupplyLinkX::Impl {
     void ThrowIfNotQueued(SerialPort::WriteResult result) const;
     // "serial port COM1 (/dev/ttyUSB0)", for failure texts.
     std::string PortDescription() const;
+    // CommPortName as the user reads port names ("COM1"; the search says "Com1").
+    std::string UpperPortName() const {
+        const int number = PortNumberOf(CommPortName);
+        return number < 0 ? CommPortName : PortSearch::ProbePortName(number);
+    }
     bool Probe(std::uint8_t port);
     // The host's handlers run on a copy: a handler may replace itself.
     void Report() {
         if (const auto handler = reportHandler)
             handler();
     }
-    void ShowMessage(const std::string& text) {
+    void ShowMessage(const std::string& text, ErrorKind kind, int error) {
+        if (trace::On())
+            trace::Line("message: " + text);
         if (const auto hook = messageHook)
-            hook(text);
+            hook(text, kind, error);
         else
             std::fprintf(stderr, "%s\n", text.c_str());
     }
-    void ShowSearchMessage(const std::string& text);
+    void ShowSearchMessage(const std::string& text, ErrorKind kind, int error);
     void OpenComm(); // throws LinkError
     void CloseComm() { CommPower.Close(); }
     std::string DeviceOf(const std::string& portName) const {
@@ -60,7 +96,7 @@ struct TSupplyLinkX::Impl {
 
     // --- handlers -------------------------------------------------------------
     void CommPowerReceiveData(const SerialPort::Block& block);
-    void CommPowerReceiveError(std::uint32_t flags) { StaticText1 = std::to_string(flags); }
+    void CommPowerReceiveError(std::uint32_t flags);
     void CommPowerHangup(std::uint64_t hungSession);
     void TimerPowerTimer();
     void TimerFindCommTimer();
@@ -68,7 +104,7 @@ struct TSupplyLinkX::Impl {
     LinkEnvironment environment;
     std::function<std::string(int)> resolvePort;
     std::function<void()> reportHandler;
-    std::function<void(const std::string&)> messageHook;
+    MessageKindHook messageHook;
 
     // --- owned parts -------------------------------------------------------------
     EventLoop loop;
@@ -137,6 +173,7 @@ TSupplyLinkX::Impl::~Impl() {
 }
 
 void TSupplyLinkX::Impl::Store(std::int32_t index) {
+    // A plain failure, not a range error: hosts have always been told E_FAIL here.
     if (index < 0 || static_cast<std::size_t>(index) >= StepFrames.size())
         throw LinkError("Step " + std::to_string(index) + " is outside the prepared list of " +
                         std::to_string(StepFrames.size()) + " steps");
@@ -169,21 +206,21 @@ void TSupplyLinkX::Impl::ThrowIfNotQueued(SerialPort::WriteResult result) const 
     case SerialPort::WriteResult::NothingToSend:
         return;
     case SerialPort::WriteResult::NotOpen:
-        throw LinkError("The " + PortDescription() + " is not open");
+        throw LinkError("The " + PortDescription() + " is not open", ErrorKind::PortNotOpen);
     case SerialPort::WriteResult::QueueFull:
         throw LinkError("The " + PortDescription() +
-                        " does not take the data: " + std::to_string(CommPower.QueuedBytes()) +
-                        " bytes are still waiting to be sent");
+                            " does not take the data: " + std::to_string(CommPower.QueuedBytes()) +
+                            " bytes are still waiting to be sent",
+                        ErrorKind::WriteQueueFull);
     case SerialPort::WriteResult::WriteFailed:
         throw LinkError("Writing to the " + PortDescription() +
-                        " failed: " + std::strerror(CommPower.LastWriteError()));
+                            " failed: " + std::strerror(CommPower.LastWriteError()),
+                        ErrorKind::WriteFailed, CommPower.LastWriteError());
     }
 }
 
 std::string TSupplyLinkX::Impl::PortDescription() const {
-    const int number = PortNumberOf(CommPortName);
-    std::string text =
-        "serial port " + (number < 0 ? CommPortName : PortSearch::ProbePortName(number));
+    std::string text = "serial port " + UpperPortName();
     // The device last opened under this name, or the one the name maps to now
     // (an unplugged adapter's device is gone from the mapping).
     const std::string device =
@@ -198,21 +235,26 @@ bool TSupplyLinkX::Impl::Probe(std::uint8_t port) {
     const std::string device = resolvePort(port);
     int openError = 0;
     const ProbeResult result = ProbePortDevice(device, &openError);
+    const ProbeFinding finding = Finding(result, openError);
+    if (trace::On())
+        trace::Line("probe " + PortSearch::ProbePortName(port) + " " +
+                    (device.empty() ? std::string("(no device)") : device) + ": " + finding.text +
+                    (finding.error != 0 ? ", " + ErrnoText(finding.error) : std::string()));
     const std::string message =
         ProbeMessage(result, device, PortSearch::ProbePortName(port), openError);
     if (!message.empty()) {
         if (loop.TimerRunning(TimerFindComm))
-            ShowSearchMessage(message);
-        else
-            ShowMessage(message); // the host chose this port: always worth saying
+            ShowSearchMessage(message, finding.kind, finding.error);
+        else // the host chose this port: always worth saying
+            ShowMessage(message, finding.kind, finding.error);
     }
     PortFound = result == ProbeResult::Available;
     return PortFound;
 }
 
-void TSupplyLinkX::Impl::ShowSearchMessage(const std::string& text) {
+void TSupplyLinkX::Impl::ShowSearchMessage(const std::string& text, ErrorKind kind, int error) {
     if (searchMessagesShown.insert(text).second)
-        ShowMessage(text);
+        ShowMessage(text, kind, error);
 }
 
 void TSupplyLinkX::Impl::OpenComm() {
@@ -221,17 +263,31 @@ void TSupplyLinkX::Impl::OpenComm() {
         CommPower.Open();
         openedName = CommPortName;
     } catch (const SerialError& error) {
-        throw LinkError(error.what());
+        throw LinkError(error.what(), error.Kind(), error.Errno());
     }
+}
+
+void TSupplyLinkX::Impl::CommPowerReceiveError(std::uint32_t flags) {
+    if (trace::On()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "line errors 0x%04X", static_cast<unsigned>(flags));
+        trace::Line(text);
+    }
+    StaticText1 = std::to_string(flags);
 }
 
 void TSupplyLinkX::Impl::CommPowerHangup(std::uint64_t hungSession) {
     // A hang-up of an earlier session must not close the port opened since.
-    if (hungSession == CommPower.OpenCount())
-        CommPower.Close(); // releases the device so that it can be found again
+    if (hungSession != CommPower.OpenCount())
+        return;
+    if (trace::On())
+        trace::Line("hang-up " + CommPower.Device());
+    CommPower.Close(); // releases the device so that it can be found again
 }
 
 void TSupplyLinkX::Impl::CommPowerReceiveData(const SerialPort::Block& block) {
+    if (trace::On())
+        trace::Bytes("rx", block.data(), block.size());
     loop.StopTimer(TimerFindComm);
     searchMessagesShown.clear();
     iLedRectangle2 = true;
@@ -277,6 +333,8 @@ void TSupplyLinkX::Impl::TimerPowerTimer() {
     ++MissCount;
     if (MissCount > kMissLimit) {
         MissCount = 0;
+        if (trace::On())
+            trace::Line("reply time-out");
         NewDataFlag = SUPPLYLINK_REPLY_TIMEOUT;
         Report();
     }
@@ -289,23 +347,29 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         // Stopped before the report, so a host that runs a nested loop from its
         // handler cannot see a second give-up.
         loop.StopTimer(TimerFindComm);
+        if (trace::On())
+            trace::Line("search gives up");
         NewDataFlag = SUPPLYLINK_REPLY_TIMEOUT;
         Report();
-        ShowSearchMessage(kNoDevice);
+        ShowSearchMessage(kNoDevice, ErrorKind::NoDevice, 0);
         break;
     case PortSearch::Action::OpenPort:
         CommPortName = PortSearch::SearchPortName(step.port);
+        if (trace::On())
+            trace::Line("search " + PortSearch::ProbePortName(step.port));
         if (Probe(static_cast<std::uint8_t>(step.port))) {
             try {
                 OpenComm();
             } catch (const LinkError& error) {
-                ShowSearchMessage(error.what());
+                ShowSearchMessage(error.what(), error.Kind(), error.Errno());
             }
         } else {
             FindTick.SkipRestOfPort();
         }
         break;
     case PortSearch::Action::AskModel:
+        if (trace::On())
+            trace::Line("search asks " + UpperPortName() + " for the model");
         Prepare(BuildQuery(Address, cmdReadModel));
         try {
             SendNow();
@@ -315,6 +379,8 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         }
         break;
     case PortSearch::Action::ClosePort:
+        if (trace::On())
+            trace::Line("search closes " + UpperPortName());
         CloseComm();
         break;
     }
@@ -339,7 +405,7 @@ void TSupplyLinkX::SetCommBaudRate(std::int32_t value) {
     try {
         impl_->CommPower.SetBaudRate(value);
     } catch (const SerialError& error) {
-        throw LinkError(error.what());
+        throw LinkError(error.what(), error.Kind(), error.Errno());
     }
 }
 
@@ -366,6 +432,8 @@ void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
     impl_->Address = static_cast<std::uint8_t>(value);
     impl_->FindTick.Restart();
     if (impl_->IsSingle > 1) {
+        if (trace::On())
+            trace::Line("search starts for address " + std::to_string(impl_->Address));
         if (impl_->stoppedByHost)
             impl_->searchMessagesShown.clear();
         impl_->stoppedByHost = false;
@@ -419,10 +487,12 @@ void TSupplyLinkX::SetPowerLocalKey(std::int32_t index, std::int32_t state) {
 
 void TSupplyLinkX::SetPowerStepCount(std::int32_t count) {
     if (count < 0)
-        throw LinkError("The step count cannot be negative (" + std::to_string(count) + ")");
+        throw LinkError("The step count cannot be negative (" + std::to_string(count) + ")",
+                        ErrorKind::Range);
     if (count > kMaxStepCount)
         throw LinkError("The step count " + std::to_string(count) + " exceeds the limit of " +
-                        std::to_string(kMaxStepCount));
+                            std::to_string(kMaxStepCount),
+                        ErrorKind::Range);
     impl_->StepFrames.resize(static_cast<std::size_t>(count), Frame{});
 }
 
@@ -509,6 +579,15 @@ void TSupplyLinkX::SetReportHandler(std::function<void()> handler) {
 }
 
 void TSupplyLinkX::SetMessageHook(std::function<void(const std::string&)> hook) {
+    if (hook)
+        impl_->messageHook = [hook = std::move(hook)](const std::string& text, ErrorKind, int) {
+            hook(text);
+        };
+    else
+        impl_->messageHook = nullptr;
+}
+
+void TSupplyLinkX::SetMessageKindHook(MessageKindHook hook) {
     impl_->messageHook = std::move(hook);
 }
 

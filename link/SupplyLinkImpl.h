@@ -6,10 +6,12 @@
 // Everything runs on the thread that created the object. The serial layer's
 // reader and writer threads hand their work over through a queue that the host's
 // event loop drains: the host watches EventFd() and calls Dispatch() when it is
-// readable. Methods that fail throw LinkError carrying the text for the user.
+// readable. Methods that fail throw LinkError carrying the text for the user and
+// the kind of the failure.
 #pragma once
 
 #include "LinkEnvironment.h"
+#include "LinkFailure.h"
 #include "SupplyFrame.h"
 
 #include <cstdint>
@@ -21,9 +23,9 @@
 
 namespace supplylink {
 
-class LinkError : public std::runtime_error {
+class LinkError : public KindedError {
 public:
-    using std::runtime_error::runtime_error;
+    using KindedError::KindedError;
 };
 
 // Values filled by GetPowerDatas; OutModel is left as the caller had it and
@@ -93,6 +95,9 @@ public:
     // Modal messages ("No device was found!", open failures during a search).
     // Without a hook they go to standard error.
     void SetMessageHook(std::function<void(const std::string&)> hook);
+    // The same messages with their kind and errno; replaces SetMessageHook's hook.
+    using MessageKindHook = std::function<void(const std::string&, ErrorKind, int error)>;
+    void SetMessageKindHook(MessageKindHook hook);
     int EventFd() const;
     void Dispatch();
 

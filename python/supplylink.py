@@ -13,9 +13,14 @@ from the library's own interface description, and carry Pythonic names:
         print(link.get_power_model())
 
 A method whose parameters are all "in" returns None; a getter returns its
-result; GetPowerDatas returns a PowerDatas tuple. A failing call raises
-SupplyLinkError carrying the control's text and the HRESULT. invoke() calls a
+result; GetPowerDatas returns a PowerDatas tuple, and get_status() the whole
+decoded state (and the last reply code) in one call, as a Status tuple. A
+failing call raises SupplyLinkError carrying the control's text, the HRESULT,
+the kind of failure (an ERROR_ name) and the system's errno. invoke() calls a
 method by name through the late-bound interface instead.
+
+run() sleeps until the control has work or the caller's time is up; the
+control's own timers wake it, so an idle control costs nothing between them.
 
 Events arrive while dispatch() or run() runs, on the calling thread: assign
 on_receive_data (and, if ever needed, on_destroy and the other event names)
@@ -25,13 +30,24 @@ a replacement.
 The supply's codes carry the C header's names without their SUPPLYLINK_ prefix:
 get_power_new_data_flag() returns a REPLY_ code, get_power_ctrl_result() a
 RESULT_ code, and describe_result() says what a result means, for example
-"refused: value out of range (0xA0)".
+"refused: value out of range (0xA0)". A failure's kind is an ERROR_ code and its
+HRESULT an E_ code:
+
+    try:
+        link.set_comm_start()
+    except supplylink.SupplyLinkError as error:
+        if error.kind == supplylink.ERROR_PORT_BUSY:
+            ...  # another program holds the port
+
+set_trace_handler() receives the library's trace lines (what SUPPLYLINK_DEBUG=1
+writes to standard error).
 """
 
 import collections
 import ctypes
 import ctypes.util
 import json
+import math
 import os
 import re
 import select
@@ -43,7 +59,17 @@ __all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "regis
            "REPLY_TIMEOUT", "REPLY_NONE", "REPLY_CTRL_RESULT", "REPLY_STATUS", "REPLY_MODEL",
            "RESULT_OPERATION_CORRECT", "RESULT_CHECK_ERROR", "RESULT_ERROR_PARAM",
            "RESULT_ERROR_COMMAND", "RESULT_ERROR_INEFFICACY_COMMAND",
-           "STATE_PORT_OPEN", "STATE_SEARCHING", "LINK_LOST_SECONDS"]
+           "REGULATION_CV", "REGULATION_CC", "REGULATION_UNREGULATED",
+           "STATE_PORT_OPEN", "STATE_SEARCHING", "LINK_LOST_SECONDS", "Status",
+           "set_trace_handler", "ERROR_NAMES",
+           "ERROR_NONE", "ERROR_FAILED", "ERROR_PORT_NOT_FOUND", "ERROR_PORT_IS_DIRECTORY",
+           "ERROR_PORT_BUSY", "ERROR_PORT_ACCESS_DENIED", "ERROR_PORT_NOT_SERIAL",
+           "ERROR_PORT_OPEN_FAILED", "ERROR_PORT_SETTINGS", "ERROR_PORT_NOT_OPEN",
+           "ERROR_WRITE_QUEUE_FULL", "ERROR_WRITE_FAILED", "ERROR_NO_RESOURCES", "ERROR_RANGE",
+           "ERROR_NO_DEVICE", "E_FAIL", "E_RANGE", "E_PORT_NOT_FOUND", "E_PORT_IS_DIRECTORY",
+           "E_PORT_BUSY", "E_PORT_ACCESS_DENIED", "E_PORT_NOT_SERIAL", "E_PORT_OPEN_FAILED",
+           "E_PORT_SETTINGS", "E_PORT_NOT_OPEN", "E_WRITE_QUEUE_FULL", "E_WRITE_FAILED",
+           "E_NO_RESOURCES"]
 
 LIBRARY_NAME = "libSupplyLinkProj.so.1"
 
@@ -76,6 +102,47 @@ RESULT_MEANINGS = {
 }
 
 
+# get_power_datas().reg_model: how the supply regulates its output.
+REGULATION_CV = 4            # constant voltage
+REGULATION_CC = 8            # constant current
+REGULATION_UNREGULATED = 12  # neither
+
+# SupplyLinkError.kind and the kind handed to a message kind hook: what went
+# wrong, to decide by (the texts are for the user).
+ERROR_NONE = 0
+ERROR_FAILED = 1              # no kind of its own
+ERROR_PORT_NOT_FOUND = 2      # no such device
+ERROR_PORT_IS_DIRECTORY = 3   # the path is a folder
+ERROR_PORT_BUSY = 4           # held by this or another program
+ERROR_PORT_ACCESS_DENIED = 5  # this user may not open it (see the dialout hint)
+ERROR_PORT_NOT_SERIAL = 6     # opens, but is no serial line
+ERROR_PORT_OPEN_FAILED = 7    # opening failed otherwise: see errno
+ERROR_PORT_SETTINGS = 8       # the line refuses a setting
+ERROR_PORT_NOT_OPEN = 9       # a send while no port is open
+ERROR_WRITE_QUEUE_FULL = 10   # a send while the line does not drain
+ERROR_WRITE_FAILED = 11       # an earlier write failed: see errno
+ERROR_NO_RESOURCES = 12       # no thread or descriptor could be made
+ERROR_RANGE = 13              # a value out of range
+ERROR_NO_DEVICE = 14          # a port search found no supply (messages only)
+ERROR_NAMES = {value: name for name, value in globals().items() if name.startswith("ERROR_")}
+
+# SupplyLinkError.hresult of the kinds that have a code of their own (any other
+# failure is E_FAIL).
+E_FAIL = 0x80004005
+E_RANGE = 0x8000000B
+E_PORT_NOT_FOUND = 0x80040302
+E_PORT_IS_DIRECTORY = 0x80040303
+E_PORT_BUSY = 0x80040304
+E_PORT_ACCESS_DENIED = 0x80040305
+E_PORT_NOT_SERIAL = 0x80040306
+E_PORT_OPEN_FAILED = 0x80040307
+E_PORT_SETTINGS = 0x80040308
+E_PORT_NOT_OPEN = 0x80040309
+E_WRITE_QUEUE_FULL = 0x8004030A
+E_WRITE_FAILED = 0x8004030B
+E_NO_RESOURCES = 0x8004030C
+
+
 def describe_result(result):
     """What a command result means, with its code: 'refused: value out of
     range (0xA0)'."""
@@ -94,11 +161,15 @@ BSTR = ctypes.c_void_p  # char16_t*, freed with SupplyLink_FreeString
 
 
 class SupplyLinkError(Exception):
-    """A failing call: str() is the control's text, hresult the code."""
+    """A failing call: str() is the control's text, hresult the code, kind an
+    ERROR_ code and errno the system's error number (0 when the system was not
+    asked; os.strerror() tells it in words)."""
 
-    def __init__(self, text, hresult):
+    def __init__(self, text, hresult, kind=ERROR_FAILED, errno=0):
         super().__init__(text)
         self.hresult = hresult & 0xFFFFFFFF
+        self.kind = kind
+        self.errno = errno
 
 
 class _Value(ctypes.Union):
@@ -119,14 +190,38 @@ class _Arg(ctypes.Structure):
 _EVENT_SINK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32,
                                ctypes.POINTER(ctypes.c_uint16))
 _MESSAGE_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p)
+_MESSAGE_KIND_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int32,
+                                      ctypes.c_int32)
+_TRACE_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p)
+
+
+class _Status(ctypes.Structure):
+    """SupplyLinkStatus of the C header."""
+    _fields_ = [("Size", ctypes.c_uint32), ("NewDataFlag", ctypes.c_int32),
+                ("Current", ctypes.c_double), ("CurrentPreset", ctypes.c_double),
+                ("Voltage", ctypes.c_double), ("VoltagePreset", ctypes.c_double),
+                ("VoltageMax", ctypes.c_double), ("OutState", ctypes.c_int32),
+                ("CtrlModel", ctypes.c_int32), ("HighTemp", ctypes.c_int32),
+                ("LocalKey", ctypes.c_int32), ("RegModel", ctypes.c_int32),
+                ("CtrlResult", ctypes.c_int32)]
 
 _IN_TYPES = {"int": ctypes.c_int32, "double": ctypes.c_double}
 _OUT_TYPES = {"int": ctypes.c_int32, "double": ctypes.c_double, "text": BSTR}
+_OUT_POINTER_TYPES = {name: ctypes.POINTER(cell) for name, cell in _OUT_TYPES.items()}
 
 PowerDatas = collections.namedtuple(
     "PowerDatas",
     "current current_preset voltage voltage_preset voltage_max "
     "out_state out_model ctrl_model high_temp local_key reg_model")
+
+# get_status(): new_data_flag is the last reply code (REPLY_), local_key is
+# 0-255 (as get_power_local_key(); get_power_datas() hands it out signed),
+# reg_model a REGULATION_ code, ctrl_result the last command result (RESULT_).
+Status = collections.namedtuple(
+    "Status",
+    "new_data_flag current current_preset voltage voltage_preset voltage_max "
+    "out_state ctrl_model high_temp local_key reg_model ctrl_result")
+_STATUS_FIELDS = [name for name, _ in _Status._fields_[1:]]
 
 
 def snake_case(name):
@@ -216,10 +311,20 @@ class _Library:
                 ("SupplyLink_InterfaceDescription", ctypes.c_char_p, []),
                 ("DllRegisterServer", HRESULT, []),
                 ("DllUnregisterServer", HRESULT, []),
+                # Newer entry points; a library without them still serves the rest.
+                ("SupplyLink_GetErrorKind", HRESULT,
+                 [ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_int32)]),
+                ("SupplyLinkX_SetMessageKindHook", HRESULT,
+                 [ctypes.c_void_p, _MESSAGE_KIND_HOOK, ctypes.c_void_p]),
+                ("SupplyLinkX_GetStatus", HRESULT, [ctypes.c_void_p, ctypes.POINTER(_Status)]),
+                ("SupplyLink_SetTraceHandler", HRESULT, [_TRACE_HANDLER, ctypes.c_void_p]),
         ):
-            function = getattr(dll, name)
+            function = getattr(dll, name, None)
+            if function is None:
+                continue
             function.restype = result
             function.argtypes = args
+        self.get_error_kind = getattr(dll, "SupplyLink_GetErrorKind", None)
         self.description = json.loads(dll.SupplyLink_InterfaceDescription().decode("utf-8"))
         interface = self.description["interfaces"][0]
         self.methods = {}
@@ -235,6 +340,12 @@ class _Library:
             HRESULT, ctypes.c_void_p, ctypes.c_int32, ctypes.POINTER(_Arg), ctypes.c_uint32,
             ctypes.POINTER(_Arg))
         self.release = ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)
+        # Each slot's prototype, made once: building one per call is what made
+        # a poll cost more than the exchange on the line.
+        for method in interface["methods"]:
+            types = [(_IN_TYPES if p["direction"] == "in" else _OUT_POINTER_TYPES)[p["type"]]
+                     for p in method["params"]]
+            method["prototype"] = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, *types)
 
     def take_text(self, bstr):
         """A BSTR's characters as str (NULs kept), freeing the BSTR."""
@@ -252,7 +363,11 @@ class _Library:
         text = ""
         if self.dll.SupplyLink_GetErrorInfo(ctypes.byref(description)) == S_OK:
             text = self.take_text(description.value)
-        raise SupplyLinkError(text or "%s failed (0x%08X)" % (what, hresult & 0xFFFFFFFF), hresult)
+        kind, errno = ctypes.c_int32(ERROR_FAILED), ctypes.c_int32(0)
+        if self.get_error_kind:
+            self.get_error_kind(ctypes.byref(kind), ctypes.byref(errno))
+        raise SupplyLinkError(text or "%s failed (0x%08X)" % (what, hresult & 0xFFFFFFFF), hresult,
+                              kind.value, errno.value)
 
 
 class SupplyLink:
@@ -266,6 +381,8 @@ class SupplyLink:
         vtable = ctypes.cast(self._object, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p)))[0]
         self._slots = [vtable[i] for i in range(40)]
         self._pending_error = None
+        self._status = None
+        self._poller = None
         self._sink = _EVENT_SINK(self._on_event)
         self._lib.dll.SupplyLinkX_SetEventSink(self._object, self._sink, None)
         self._hook = None
@@ -277,6 +394,8 @@ class SupplyLink:
     def close(self):
         """Closes the port and frees the control."""
         if self._object:
+            for name in [n for n in self.__dict__ if n in self._lib.methods]:
+                del self.__dict__[name]  # bound to the object that goes now
             self._lib.dll.SupplyLinkX_SetEventSink(self._object, _EVENT_SINK(), None)
             self._lib.dll.SupplyLinkX_SetMessageHook(self._object, _MESSAGE_HOOK(), None)
             self._lib.release(self._slots[2])(self._object)
@@ -303,33 +422,73 @@ class SupplyLink:
         method = self.__dict__.get("_lib") and self._lib.methods.get(name)
         if not method:
             raise AttributeError(name)
-        return lambda *args: self._call(method, args)
+        bound = self._bind(method)
+        # Found here once; later calls find it in the instance and skip this.
+        self.__dict__[name] = bound
+        return bound
 
-    def _call(self, method, args):
+    def _bind(self, method):
+        """A callable for one method, with its C function and its out cells made
+        once, so that a call costs one crossing into the library."""
+        lib, obj = self._lib, self._object
+        if not obj:
+            raise SupplyLinkError("%s: the control is closed" % method["name"], E_FAIL)
+        function = method["prototype"](self._slots[method["slot"]])
+        name = method["name"]
         params = method["params"]
-        inputs = [p for p in params if p["direction"] == "in"]
-        if len(args) != len(inputs):
-            raise TypeError("%s takes %d arguments, not %d" % (method["name"], len(inputs), len(args)))
-        types, values, outs = [], [], []
-        for param in params:
-            if param["direction"] == "in":
-                types.append(_IN_TYPES[param["type"]])
-                values.append(args[len(values) - len(outs)])
-            else:
-                cell = _OUT_TYPES[param["type"]]()
-                types.append(ctypes.POINTER(type(cell)))
-                values.append(ctypes.byref(cell))
-                outs.append((param, cell))
-        prototype = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, *types)
-        function = prototype(self._slots[method["slot"]])
-        self._lib.check(function(self._object, *values), method["name"])
-        results = [self._lib.take_text(cell.value) if param["type"] == "text" else cell.value
-                   for param, cell in outs]
+        inputs = sum(1 for p in params if p["direction"] == "in")
+        outs = [(p["type"], _OUT_TYPES[p["type"]]()) for p in params if p["direction"] != "in"]
+
+        def check_count(args):
+            if len(args) != inputs:
+                raise TypeError("%s takes %d arguments, not %d" % (name, inputs, len(args)))
+
         if not outs:
-            return None
-        if len(outs) == 1 and outs[0][0]["direction"] == "result":
-            return results[0]
-        return PowerDatas(*results) if method["name"] == "GetPowerDatas" else tuple(results)
+            def call(*args):
+                check_count(args)
+                hresult = function(obj, *args)
+                if hresult < 0:
+                    lib.check(hresult, name)
+            return call
+
+        refs = [ctypes.byref(cell) for _, cell in outs]
+        if len(outs) == 1 and params[-1]["direction"] == "result":
+            kind, cell = outs[0]
+            ref = refs[0]
+
+            def get(*args):
+                check_count(args)
+                hresult = function(obj, *(args + (ref,)))
+                if hresult < 0:
+                    lib.check(hresult, name)
+                return lib.take_text(cell.value) if kind == "text" else cell.value
+            return get
+
+        # GetPowerDatas: in parameters never come after out parameters.
+        cells = [cell for _, cell in outs]
+        make = PowerDatas if name == "GetPowerDatas" else lambda *values: tuple(values)
+
+        def get_all(*args):
+            check_count(args)
+            hresult = function(obj, *(args + tuple(refs)))
+            if hresult < 0:
+                lib.check(hresult, name)
+            return make(*[cell.value for cell in cells])
+        return get_all
+
+    def get_status(self):
+        """The decoded state and the last reply code in one call, as a Status."""
+        if self._status is None:
+            if not hasattr(self._lib.dll, "SupplyLinkX_GetStatus"):
+                raise SupplyLinkError("The supply link library %s has no SupplyLinkX_GetStatus"
+                                      % self._lib.path, E_FAIL)
+            self._status = _Status(Size=ctypes.sizeof(_Status))
+            self._status_ref = ctypes.byref(self._status)
+        hresult = self._lib.dll.SupplyLinkX_GetStatus(self._object, self._status_ref)
+        if hresult < 0:
+            self._lib.check(hresult, "SupplyLinkX_GetStatus")
+        status = self._status
+        return Status(*[getattr(status, field) for field in _STATUS_FIELDS])
 
     def invoke(self, name, *args):
         """Calls a method late-bound: GetIDsOfNames, then Invoke. ints and
@@ -363,6 +522,19 @@ class SupplyLink:
         self._hook = _MESSAGE_HOOK(lambda _context, text: show(text.decode("utf-8", "replace"))) \
             if show else _MESSAGE_HOOK()
         self._lib.dll.SupplyLinkX_SetMessageHook(self._object, self._hook, None)
+
+    def set_message_kind_hook(self, show):
+        """show(text, kind, errno) receives the control's own messages with
+        their kind (an ERROR_ code, ERROR_NO_DEVICE for "No device was
+        found!") and the system's errno; it replaces set_message_hook's hook.
+        None sends the messages to standard error again."""
+        if not hasattr(self._lib.dll, "SupplyLinkX_SetMessageKindHook"):
+            raise SupplyLinkError("The supply link library %s has no message kinds"
+                                  % self._lib.path, E_FAIL)
+        self._hook = _MESSAGE_KIND_HOOK(
+            lambda _context, text, kind, errno: show(text.decode("utf-8", "replace"), kind, errno)) \
+            if show else _MESSAGE_KIND_HOOK()
+        self._lib.dll.SupplyLinkX_SetMessageKindHook(self._object, self._hook, None)
 
     def _on_event(self, _context, dispid, key):
         if dispid == _ON_RECEIVE_DATA and self.get_power_new_data_flag() > 0:
@@ -421,16 +593,29 @@ class SupplyLink:
         the port search again with the control's address. While the supply stays
         away this repeats every few seconds; "No device was found!" reaches the
         message hook once per outage."""
+        # No tick of its own: the descriptor becomes readable for received data
+        # and for every timer of the control, so only the caller's time-out and
+        # the reconnect rule's deadline need a wake-up here.
+        if self._poller is None:
+            self._poller = select.poll()
+            self._poller.register(self.fileno(), select.POLLIN)
+        poll, dispatch = self._poller.poll, self.dispatch
         deadline = None if timeout is None else time.monotonic() + timeout
         while not (until and until()):
             if reconnect:
                 self._search_again_if_lost()
-            left = None if deadline is None else deadline - time.monotonic()
-            if left is not None and left <= 0:
+            now = time.monotonic()
+            if deadline is not None and deadline <= now:
                 return False
-            readable, _, _ = select.select([self], [], [], 0.1 if left is None else min(left, 0.1))
-            if readable:
-                self.dispatch()
+            wake = deadline
+            if reconnect:
+                wake = min(math.inf if wake is None else wake,
+                           self._last_heard + LINK_LOST_SECONDS)
+            # Rounded up, so that a wake-up never comes early and spins on a
+            # deadline a fraction of a millisecond away.
+            ready = poll() if wake is None else poll(max(0, math.ceil((wake - now) * 1000)))
+            if ready:
+                dispatch()
         return True
 
     def _search_again_if_lost(self):
@@ -441,6 +626,12 @@ class SupplyLink:
         if self.link_state() == 0:
             self.set_power_is_single(2)
             self.set_power_address(self.get_power_address())
+
+    # -- trace ----------------------------------------------------------------
+    @staticmethod
+    def set_trace_handler(handler, library=None):
+        """See set_trace_handler()."""
+        set_trace_handler(handler, library)
 
     # -- registration -------------------------------------------------------
     @staticmethod
@@ -453,3 +644,17 @@ class SupplyLink:
     def unregister(library=None):
         lib = _Library.get(library)
         lib.check(lib.dll.DllUnregisterServer(), "DllUnregisterServer")
+
+
+_trace_handlers = {}  # the library's handler must live as long as it is installed
+
+
+def set_trace_handler(handler, library=None):
+    """handler(line) receives the library's trace lines (as str, without the
+    newline) from every control in the process, instead of standard error;
+    None goes back to what SUPPLYLINK_DEBUG asked for."""
+    lib = _Library.get(library)
+    callback = _TRACE_HANDLER(lambda _context, line: handler(line.decode("utf-8", "replace"))) \
+        if handler else _TRACE_HANDLER()
+    lib.check(lib.dll.SupplyLink_SetTraceHandler(callback, None), "SupplyLink_SetTraceHandler")
+    _trace_handlers[lib.path] = callback

@@ -6,6 +6,8 @@
 #include "LateBinding.h"
 #include "MethodTable.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -180,4 +182,51 @@ extern "C" HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkMessa
             Core(obj).SetMessageHook({});
         return S_OK;
     });
+}
+
+extern "C" HRESULT SupplyLinkX_SetMessageKindHook(ISupplyLinkX* obj, SupplyLinkMessageKindHook show,
+                                                  void* context) {
+    if (!obj)
+        return NoObject();
+    return Guarded(E_FAIL, [&] {
+        if (show)
+            Core(obj).SetMessageKindHook(
+                [show, context](const std::string& text, supplylink::ErrorKind kind, int error) {
+                    show(context, text.c_str(), static_cast<int32_t>(kind), error);
+                });
+        else
+            Core(obj).SetMessageKindHook({});
+        return S_OK;
+    });
+}
+
+extern "C" HRESULT SupplyLinkX_GetStatus(ISupplyLinkX* obj, SupplyLinkStatus* status) {
+    if (!obj)
+        return NoObject();
+    if (!status)
+        return Fail(E_POINTER, "No place was given for the status");
+    if (status->Size < offsetof(SupplyLinkStatus, CtrlResult) + sizeof status->CtrlResult)
+        return Fail(E_INVALIDARG, "The status size " + std::to_string(status->Size) +
+                                      " is smaller than any status this library knows");
+    const auto& core = Core(obj);
+    supplylink::PowerDatas datas;
+    core.GetPowerDatas(datas);
+    SupplyLinkStatus full{};
+    full.NewDataFlag = core.GetPowerNewDataFlag();
+    full.Current = datas.Current;
+    full.CurrentPreset = datas.CurrentPreset;
+    full.Voltage = datas.Voltage;
+    full.VoltagePreset = datas.VoltagePreset;
+    full.VoltageMax = datas.VoltageMax;
+    full.OutState = datas.OutState;
+    full.CtrlModel = datas.CtrlModel;
+    full.HighTemp = datas.HighTemp;
+    full.LocalKey = core.GetPowerLocalKey();
+    full.RegModel = datas.RegModel;
+    full.CtrlResult = core.GetPowerCtrlResult();
+    // A caller built against an older, shorter struct gets only what it has room for.
+    const std::uint32_t size = std::min<std::uint32_t>(status->Size, sizeof full);
+    full.Size = size;
+    std::memcpy(status, &full, size);
+    return S_OK;
 }

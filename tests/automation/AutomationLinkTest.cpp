@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
 #include <vector>
 
 using namespace ln::test;
@@ -319,11 +323,160 @@ TEST_F(AutomationLink, FailedOpenInCommStartCarriesTheSerialText) {
     ASSERT_EQ(second->SetCommPort(kPort), S_OK); // probe passes: nobody holds the port
     ASSERT_EQ(control_->SetCommStart(), S_OK);   // now the first control holds it
     TakeErrorText();
-    EXPECT_EQ(second->SetCommStart(), E_FAIL);
+    EXPECT_EQ(second->SetCommStart(), SUPPLYLINK_E_PORT_BUSY);
     const std::string text = TakeErrorText();
     EXPECT_TRUE(text == "Error opening serial port" || text == "This serial port already opened")
         << text;
+    std::int32_t kind = -1, error = -1;
+    ASSERT_EQ(SupplyLink_GetErrorKind(&kind, &error), S_OK);
+    EXPECT_EQ(kind, SUPPLYLINK_ERROR_PORT_BUSY);
+    EXPECT_EQ(error, EBUSY);
     second->Release();
+}
+
+TEST_F(AutomationLink, EachFailureKindHasItsOwnCodeAndKeepsItsText) {
+    const struct {
+        const char* name;
+        std::function<HRESULT(ISupplyLinkX*)> call;
+        HRESULT code;
+        std::int32_t kind;
+    } cases[] = {
+        {"send without a port",
+         [](ISupplyLinkX* c) {
+             c->SetCommStop();
+             return c->SetPowerReadOutputData();
+         },
+         SUPPLYLINK_E_PORT_NOT_OPEN, SUPPLYLINK_ERROR_PORT_NOT_OPEN},
+        {"negative step count", [](ISupplyLinkX* c) { return c->SetPowerStepCount(-1); },
+         SUPPLYLINK_E_RANGE, SUPPLYLINK_ERROR_RANGE},
+        {"store outside the list",
+         [](ISupplyLinkX* c) {
+             c->SetPowerStepCount(1);
+             return c->SetPowerReadData(3);
+         },
+         E_FAIL, SUPPLYLINK_ERROR_FAILED},
+        {"no place for a result", [](ISupplyLinkX* c) { return c->GetPowerVoltage(nullptr); },
+         E_POINTER, SUPPLYLINK_ERROR_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(control_), c.code);
+        std::int32_t kind = -1, error = -1;
+        ASSERT_EQ(SupplyLink_GetErrorKind(&kind, nullptr), S_OK);
+        EXPECT_EQ(kind, c.kind);
+        ASSERT_EQ(SupplyLink_GetErrorKind(nullptr, &error), S_OK);
+        EXPECT_EQ(error, 0);
+        EXPECT_FALSE(TakeErrorText().empty());
+        // The kind outlives the text it came with, until the next failure.
+        ASSERT_EQ(SupplyLink_GetErrorKind(&kind, nullptr), S_OK);
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+TEST_F(AutomationLink, StatusInOneCallHoldsWhatTheGettersHandOut) {
+    sl::StatusFields fields;
+    fields.Current = 1.5;
+    fields.Voltage = 12.25;
+    fields.CurrentPreset = 2.0;
+    fields.VoltageMax = 30.0;
+    fields.VoltagePreset = 12.5;
+    fields.State = sl::stateOutputOn | sl::statePcControl | SUPPLYLINK_REGULATION_CC;
+    fields.LocalKey = 0xC8;
+    Reply(sl::BuildStatusReply(0, fields));
+    Reply(sl::BuildResultReply(0, sl::resErrorParam));
+    Reply(sl::BuildStatusReply(0, fields));
+
+    SupplyLinkStatus status{};
+    status.Size = sizeof status;
+    ASSERT_EQ(SupplyLinkX_GetStatus(control_, &status), S_OK);
+    double d[5] = {};
+    std::int32_t n[6] = {};
+    ASSERT_EQ(control_->GetPowerDatas(&d[0], &d[1], &d[2], &d[3], &d[4], &n[0], &n[1], &n[2], &n[3],
+                                      &n[4], &n[5]),
+              S_OK);
+    EXPECT_EQ(status.Size, sizeof status);
+    EXPECT_EQ(status.NewDataFlag, SUPPLYLINK_REPLY_STATUS);
+    EXPECT_EQ(status.Current, d[0]);
+    EXPECT_EQ(status.CurrentPreset, d[1]);
+    EXPECT_EQ(status.Voltage, d[2]);
+    EXPECT_EQ(status.VoltagePreset, d[3]);
+    EXPECT_EQ(status.VoltageMax, d[4]);
+    EXPECT_EQ(status.OutState, 1);
+    EXPECT_EQ(status.CtrlModel, 1);
+    EXPECT_EQ(status.HighTemp, 0);
+    EXPECT_EQ(status.LocalKey, 0xC8); // as GetPowerLocalKey, not signed
+    EXPECT_EQ(status.RegModel, SUPPLYLINK_REGULATION_CC);
+    EXPECT_EQ(status.CtrlResult, SUPPLYLINK_RESULT_ERROR_PARAM);
+
+    // A caller with a longer struct (a newer header) gets what this library has.
+    struct {
+        SupplyLinkStatus known;
+        std::int32_t later;
+    } longer{};
+    longer.known.Size = sizeof longer;
+    longer.later = 77;
+    ASSERT_EQ(SupplyLinkX_GetStatus(control_, &longer.known), S_OK);
+    EXPECT_EQ(longer.known.Size, sizeof(SupplyLinkStatus));
+    EXPECT_EQ(longer.later, 77);
+    EXPECT_EQ(longer.known.Voltage, d[2]);
+
+    status.Size = 8;
+    EXPECT_EQ(SupplyLinkX_GetStatus(control_, &status), E_INVALIDARG);
+    EXPECT_FALSE(TakeErrorText().empty());
+    EXPECT_EQ(SupplyLinkX_GetStatus(control_, nullptr), E_POINTER);
+    EXPECT_EQ(SupplyLinkX_GetStatus(nullptr, &status), E_POINTER);
+}
+
+struct Collected {
+    std::vector<std::string> texts;
+    std::vector<std::int32_t> kinds;
+    std::vector<std::string> trace;
+    static void Text(void* context, const char* text) {
+        static_cast<Collected*>(context)->texts.emplace_back(text);
+    }
+    static void Kind(void* context, const char* text, std::int32_t kind, std::int32_t) {
+        static_cast<Collected*>(context)->texts.emplace_back(text);
+        static_cast<Collected*>(context)->kinds.push_back(kind);
+    }
+    static void Trace(void* context, const char* line) {
+        static_cast<Collected*>(context)->trace.emplace_back(line);
+    }
+};
+
+TEST_F(AutomationLink, MessagesCarryTheirKindThroughTheSecondHook) {
+    char folder[] = "/tmp/linkhookXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::setenv("SUPPLYLINK_COM2", folder, 1);
+    Collected plain, kinded;
+    ASSERT_EQ(SupplyLinkX_SetMessageHook(control_, &Collected::Text, &plain), S_OK);
+    ASSERT_EQ(SupplyLinkX_SetMessageKindHook(control_, &Collected::Kind, &kinded), S_OK);
+    ASSERT_EQ(control_->SetCommPort(2), S_OK);
+    ASSERT_EQ(SupplyLinkX_SetMessageKindHook(control_, nullptr, nullptr), S_OK);
+    ::unsetenv("SUPPLYLINK_COM2");
+    ::rmdir(folder);
+
+    EXPECT_TRUE(plain.texts.empty()); // one hook: the second replaced the first
+    ASSERT_EQ(kinded.kinds, std::vector<std::int32_t>{SUPPLYLINK_ERROR_PORT_IS_DIRECTORY});
+    EXPECT_NE(kinded.texts[0].find("is a directory"), std::string::npos) << kinded.texts[0];
+    EXPECT_EQ(SupplyLinkX_SetMessageKindHook(nullptr, nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(AutomationLink, TraceHandlerSeesTheFramesOfAnExchange) {
+    Collected collected;
+    ASSERT_EQ(SupplyLink_SetTraceHandler(&Collected::Trace, &collected), S_OK);
+    ASSERT_EQ(control_->SetPowerReadOutputData(), S_OK);
+    Sent();
+    Reply(sl::BuildResultReply(0, sl::resOperationCorrect));
+    ASSERT_EQ(SupplyLink_SetTraceHandler(nullptr, nullptr), S_OK);
+    ASSERT_EQ(control_->SetPowerReadOutputData(), S_OK); // no longer traced
+
+    const sl::Frame query = sl::BuildQuery(0, sl::cmdReadStatus);
+    const sl::Frame reply = sl::BuildResultReply(0, sl::resOperationCorrect);
+    ASSERT_EQ(collected.trace.size(), 2u);
+    EXPECT_EQ(collected.trace[0].substr(collected.trace[0].find(' ') + 1),
+              "tx " + sl::ToHex(query.data(), query.size()));
+    EXPECT_EQ(collected.trace[1].substr(collected.trace[1].find(' ') + 1),
+              "rx " + sl::ToHex(reply.data(), reply.size()));
 }
 
 TEST_F(AutomationLink, EventsStopWhenTheSinkIsDisconnected) {

@@ -5,6 +5,7 @@ library under test; SUPPLYLINK_SIM, the simulator program; SUPPLYLINK_PYTHON_DIR
 the folder of supplylink.py and its example.
 """
 
+import errno
 import os
 import re
 import subprocess
@@ -155,6 +156,127 @@ class Module(unittest.TestCase):
         finally:
             self.link.set_comm_stop()
             simulator.close()
+
+
+class KindsStatusAndTrace(unittest.TestCase):
+    """Failures by kind, the status in one call and the trace, against the
+    simulated supply."""
+
+    def setUp(self):
+        self.simulator = Simulator()
+        self.link = supplylink.SupplyLink(LIBRARY)
+        self.replies = []
+        self.link.on_receive_data = lambda: self.replies.append(
+            self.link.get_power_new_data_flag())
+        self.link.set_comm_port(1)
+        self.link.set_comm_start()
+
+    def tearDown(self):
+        self.link.close()
+        self.simulator.close()
+
+    def exchange(self, wanted):
+        del self.replies[:]
+        self.link.set_power_read_output_data()
+        self.assertTrue(self.link.run(until=lambda: wanted in self.replies, timeout=5))
+
+    def test_names_of_kinds_and_codes_are_the_librarys(self):
+        enums = {e["name"]: e["values"]
+                 for e in supplylink._Library.get(LIBRARY).description["enums"]}
+        for name, value in dict(enums["SupplyLinkErrorKind"],
+                                **enums["SupplyLinkRegulation"]).items():
+            self.assertEqual(getattr(supplylink, name[len("SUPPLYLINK_"):]), value, name)
+        for name, value in enums["SupplyLinkFailure"].items():
+            self.assertEqual(getattr(supplylink, name.replace("SUPPLYLINK_", "")),
+                             value & 0xFFFFFFFF, name)
+        self.assertEqual(len(set(enums["SupplyLinkFailure"].values())),
+                         len(enums["SupplyLinkFailure"]))
+
+    def test_failures_carry_their_kind_and_errno(self):
+        second = supplylink.SupplyLink(LIBRARY)
+        try:
+            second.set_comm_port(1)  # the probe sees the port held: nothing to say
+            self.link.set_comm_stop()
+            second.set_comm_port(1)
+            self.link.set_comm_start()  # taken back before the second opens it
+            with self.assertRaises(supplylink.SupplyLinkError) as caught:
+                second.set_comm_start()
+        finally:
+            second.close()
+        error = caught.exception
+        self.assertEqual(str(error), "Error opening serial port")
+        self.assertEqual((error.kind, error.hresult, error.errno),
+                         (supplylink.ERROR_PORT_BUSY, supplylink.E_PORT_BUSY, errno.EBUSY))
+        self.assertEqual(os.strerror(error.errno), "Device or resource busy")
+
+        self.link.set_comm_stop()
+        with self.assertRaises(supplylink.SupplyLinkError) as caught:
+            self.link.set_power_read_output_data()
+        self.assertEqual((caught.exception.kind, caught.exception.hresult),
+                         (supplylink.ERROR_PORT_NOT_OPEN, supplylink.E_PORT_NOT_OPEN))
+
+    def test_a_message_names_its_kind(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.environ["SUPPLYLINK_COM2"] = folder
+            messages = []
+            self.link.set_message_kind_hook(lambda *message: messages.append(message))
+            try:
+                self.link.set_comm_port(2)
+            finally:
+                os.environ["SUPPLYLINK_COM2"] = ""
+                self.link.set_message_kind_hook(None)
+        self.assertEqual(len(messages), 1, messages)
+        text, kind, error = messages[0]
+        self.assertIn("is a directory", text)
+        self.assertEqual((kind, error), (supplylink.ERROR_PORT_IS_DIRECTORY, errno.EISDIR))
+
+    def test_status_in_one_call_agrees_with_the_single_getters(self):
+        self.exchange(supplylink.REPLY_STATUS)
+        status = self.link.get_status()
+        datas = self.link.get_power_datas()
+        self.assertEqual(status.new_data_flag, supplylink.REPLY_STATUS)
+        for field in ("current", "current_preset", "voltage", "voltage_preset", "voltage_max",
+                      "out_state", "ctrl_model", "high_temp", "reg_model"):
+            self.assertEqual(getattr(status, field), getattr(datas, field), field)
+        self.assertEqual(status.local_key, self.link.get_power_local_key())
+
+    def test_trace_lines_of_one_status_exchange(self):
+        lines = []
+        supplylink.set_trace_handler(lines.append, LIBRARY)
+        try:
+            self.exchange(supplylink.REPLY_STATUS)
+        finally:
+            supplylink.set_trace_handler(None, LIBRARY)
+        self.exchange(supplylink.REPLY_STATUS)  # no longer traced
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[0], r"^\d+\.\d{3} tx AA 00 26( 00){22} D0$")
+        self.assertRegex(lines[1], r"^\d+\.\d{3} rx AA 00 26( [0-9A-F]{2}){23}$")
+
+    def test_the_environment_turns_the_trace_on_for_standard_error(self):
+        script = ("import sys, supplylink\n"
+                  "link = supplylink.SupplyLink(sys.argv[1])\n"
+                  "link.set_comm_port(1)\n"
+                  "link.set_comm_start()\n"
+                  "link.set_power_read_output_data()\n"
+                  "link.run(until=lambda: link.get_power_new_data_flag() > 0, timeout=5)\n"
+                  "link.close()\n")
+        self.link.set_comm_stop()
+        for debug, traced in (("1", True), ("0", False)):
+            done = subprocess.run([sys.executable, "-c", script, LIBRARY],
+                                  env=dict(os.environ, SUPPLYLINK_DEBUG=debug,
+                                           PYTHONPATH=PYTHON_DIR),
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            lines = done.stderr.splitlines()
+            if not traced:
+                self.assertEqual(lines, [])
+                continue
+            events = [line.split(" ", 1)[1] for line in lines]
+            self.assertEqual(events[0], "probe COM1 %s: available" % self.simulator.slave)
+            self.assertEqual(events[1], "open %s 9600 baud parity 0" % self.simulator.slave)
+            self.assertTrue(events[2].startswith("tx AA 00 26"), events)
+            self.assertTrue(events[3].startswith("rx AA 00 26"), events)
+            self.assertEqual(events[-1], "close %s" % self.simulator.slave)
 
 
 class Reconnect(unittest.TestCase):

@@ -182,6 +182,20 @@ typedef int32_t HRESULT;
 #endif
 /* SetPowerStepCount with a negative Count: the value is out of range. */
 #define SUPPLYLINK_E_RANGE E_BOUNDS
+/* Failures of the serial line, one code for each SUPPLYLINK_ERROR_* kind below
+ * that has one (0x80040300 + the kind). The error information keeps the text
+ * for the user; SupplyLink_GetErrorKind adds the system's errno. */
+#define SUPPLYLINK_E_PORT_NOT_FOUND SUPPLYLINK_HRESULT(0x80040302u)
+#define SUPPLYLINK_E_PORT_IS_DIRECTORY SUPPLYLINK_HRESULT(0x80040303u)
+#define SUPPLYLINK_E_PORT_BUSY SUPPLYLINK_HRESULT(0x80040304u)
+#define SUPPLYLINK_E_PORT_ACCESS_DENIED SUPPLYLINK_HRESULT(0x80040305u)
+#define SUPPLYLINK_E_PORT_NOT_SERIAL SUPPLYLINK_HRESULT(0x80040306u)
+#define SUPPLYLINK_E_PORT_OPEN_FAILED SUPPLYLINK_HRESULT(0x80040307u)
+#define SUPPLYLINK_E_PORT_SETTINGS SUPPLYLINK_HRESULT(0x80040308u)
+#define SUPPLYLINK_E_PORT_NOT_OPEN SUPPLYLINK_HRESULT(0x80040309u)
+#define SUPPLYLINK_E_WRITE_QUEUE_FULL SUPPLYLINK_HRESULT(0x8004030Au)
+#define SUPPLYLINK_E_WRITE_FAILED SUPPLYLINK_HRESULT(0x8004030Bu)
+#define SUPPLYLINK_E_NO_RESOURCES SUPPLYLINK_HRESULT(0x8004030Cu)
 #define SUCCEEDED_HR(hr) ((HRESULT)(hr) >= 0)
 #define FAILED_HR(hr) ((HRESULT)(hr) < 0)
 
@@ -211,6 +225,32 @@ typedef int32_t HRESULT;
  * takes no setting but PC control on/off (SetPowerCtrlMode) until it is under PC
  * control. */
 #define SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND 0xC0
+
+/* GetPowerDatas' RegModel: how the supply regulates its output. */
+#define SUPPLYLINK_REGULATION_CV 4           /* constant voltage */
+#define SUPPLYLINK_REGULATION_CC 8           /* constant current */
+#define SUPPLYLINK_REGULATION_UNREGULATED 12 /* neither (output off, or in transition) */
+
+/* ---- failure kinds ---------------------------------------------------------- */
+/* What went wrong, for callers that decide by it: the kind of a failing call
+ * (SupplyLink_GetErrorKind) and of a message for the user (the hook set with
+ * SupplyLinkX_SetMessageKindHook). The texts stay what the user reads; decide by
+ * the kind, never by comparing texts. */
+#define SUPPLYLINK_ERROR_NONE 0
+#define SUPPLYLINK_ERROR_FAILED 1             /* no kind of its own (E_FAIL) */
+#define SUPPLYLINK_ERROR_PORT_NOT_FOUND 2     /* no such device (ENOENT, ENOTDIR, ENXIO, ENODEV) */
+#define SUPPLYLINK_ERROR_PORT_IS_DIRECTORY 3  /* the path is a folder (EISDIR) */
+#define SUPPLYLINK_ERROR_PORT_BUSY 4          /* held by this or another program (EBUSY) */
+#define SUPPLYLINK_ERROR_PORT_ACCESS_DENIED 5 /* this user may not open it (EACCES, EPERM) */
+#define SUPPLYLINK_ERROR_PORT_NOT_SERIAL 6    /* opens, but is no serial line (ENOTTY) */
+#define SUPPLYLINK_ERROR_PORT_OPEN_FAILED 7   /* opening failed otherwise; see the errno */
+#define SUPPLYLINK_ERROR_PORT_SETTINGS 8      /* the line refuses a setting (baud rate) */
+#define SUPPLYLINK_ERROR_PORT_NOT_OPEN 9      /* a send while no port is open */
+#define SUPPLYLINK_ERROR_WRITE_QUEUE_FULL 10  /* a send while the line does not drain */
+#define SUPPLYLINK_ERROR_WRITE_FAILED 11      /* an earlier write failed; see the errno */
+#define SUPPLYLINK_ERROR_NO_RESOURCES 12      /* no thread or descriptor could be made */
+#define SUPPLYLINK_ERROR_RANGE 13             /* a value out of range (SUPPLYLINK_E_RANGE) */
+#define SUPPLYLINK_ERROR_NO_DEVICE 14         /* a port search found no supply (messages only) */
 
 /* ---- texts ---------------------------------------------------------------- */
 typedef char16_t* BSTR;
@@ -378,7 +418,10 @@ SUPPLYLINK_API HRESULT SupplyLinkX_Create(ISupplyLinkX** out);
 /* Connects the one event sink (NULL disconnects). */
 SUPPLYLINK_API HRESULT SupplyLinkX_SetEventSink(ISupplyLinkX* obj, SupplyLinkEventSink sink,
                                                 void* context);
-/* Readable while the control has work; -1 for a NULL object. */
+/* Readable while the control has work; -1 for a NULL object. The control's
+ * timers (the reply watch, the port search) make it readable when they fall
+ * due, so a host that waits on it alone, with no time-out of its own, misses no
+ * tick: an idle control wakes its host only for them. */
 SUPPLYLINK_API int SupplyLinkX_EventFd(ISupplyLinkX* obj);
 /* Does the pending work; raises events synchronously. Never blocks. */
 SUPPLYLINK_API HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj);
@@ -396,6 +439,63 @@ SUPPLYLINK_API HRESULT SupplyLinkX_SetMessageHook(ISupplyLinkX* obj, SupplyLinkM
 /* Hands over the text of the last failure on the calling thread and clears it:
  * S_OK with *description set, or S_FALSE with *description = NULL. */
 SUPPLYLINK_API HRESULT SupplyLink_GetErrorInfo(BSTR* description);
+/* The kind (SUPPLYLINK_ERROR_*) and the system's errno (0 when the system was
+ * not asked) of the last failure on the calling thread, the one whose text
+ * SupplyLink_GetErrorInfo hands over. Unlike the text they stay until the next
+ * failure, so they may be read before or after the text; SUPPLYLINK_ERROR_NONE
+ * and 0 before the thread's first failure. Either pointer may be NULL. */
+SUPPLYLINK_API HRESULT SupplyLink_GetErrorKind(int32_t* kind, int32_t* system_errno);
+
+/* The same messages as SupplyLinkX_SetMessageHook's, with their kind
+ * (SUPPLYLINK_ERROR_*) and errno beside the text. The control has one message
+ * hook: setting either kind of hook replaces the other (NULL: standard error). */
+typedef void (*SupplyLinkMessageKindHook)(void* context, const char* utf8_text, int32_t kind,
+                                          int32_t system_errno);
+SUPPLYLINK_API HRESULT SupplyLinkX_SetMessageKindHook(ISupplyLinkX* obj,
+                                                      SupplyLinkMessageKindHook show,
+                                                      void* context);
+
+/* The decoded state in one call, for hosts that poll: what GetPowerDatas,
+ * GetPowerNewDataFlag and GetPowerCtrlResult hand out one value at a time.
+ * Set Size to sizeof(SupplyLinkStatus) before the call; fields are only ever
+ * added at the end, and a library fills no more than Size bytes, so a client
+ * built with an older header keeps working. */
+typedef struct SupplyLinkStatus {
+    uint32_t Size;
+    int32_t NewDataFlag;  /* GetPowerNewDataFlag: SUPPLYLINK_REPLY_* */
+    double Current;       /* amperes, measured */
+    double CurrentPreset; /* amperes, set-point */
+    double Voltage;       /* volts, measured */
+    double VoltagePreset; /* volts, set-point */
+    double VoltageMax;    /* volts, upper limit of the voltage set-point */
+    int32_t OutState;     /* 1 output on, 0 off */
+    int32_t CtrlModel;    /* 1 under PC control, 0 under panel control */
+    int32_t HighTemp;     /* 1 over temperature */
+    int32_t LocalKey;     /* 0-255 as GetPowerLocalKey (GetPowerDatas: signed) */
+    int32_t RegModel;     /* SUPPLYLINK_REGULATION_* */
+    int32_t CtrlResult;   /* GetPowerCtrlResult: SUPPLYLINK_RESULT_* */
+} SupplyLinkStatus;
+/* E_INVALIDARG when Size is smaller than the fields up to CtrlResult. */
+SUPPLYLINK_API HRESULT SupplyLinkX_GetStatus(ISupplyLinkX* obj, SupplyLinkStatus* status);
+
+/* ---- trace ------------------------------------------------------------------- */
+/* With SUPPLYLINK_DEBUG=1 in the environment when the library is loaded, every
+ * control writes one line per event to standard error: a monotonic time stamp
+ * in milliseconds, then what happened:
+ *   12345.678 open /dev/ttyUSB0 9600 baud parity 0
+ *   12345.702 tx AA 00 26 00 ... 00 D0        (a frame queued for sending)
+ *   12345.911 rx AA 00 26 ...                 (a received block, as delivered)
+ *   12346.004 reply time-out
+ *   12346.250 search COM3 /dev/ttyUSB1: open
+ *   12346.251 open /dev/ttyUSB1 failed: Error opening serial port: Device or resource busy (errno
+ * 16) 12347.000 line errors 0x0004 12348.000 close /dev/ttyUSB0 Bytes are upper-case hex pairs. A
+ * handler installed here receives the same lines (without the newline) instead, from every control
+ * in the process, on the thread that drives the control the line is about; lines of several threads
+ * are handed over one at a time. NULL goes back to what the environment asked for. The handler must
+ * not call SupplyLink_SetTraceHandler itself. Off, the trace costs one flag test per event. */
+typedef void (*SupplyLinkTraceHandler)(void* context, const char* line);
+SUPPLYLINK_API HRESULT SupplyLink_SetTraceHandler(SupplyLinkTraceHandler handler, void* context);
+
 /* JSON description of the interfaces; static storage, do not free. */
 SUPPLYLINK_API const char* SupplyLink_InterfaceDescription(void);
 /* SUPPLYLINK_FILE_VERSION of the library that was loaded, which may be newer than
