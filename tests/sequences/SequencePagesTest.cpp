@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -194,7 +195,8 @@ TEST_F(SequencePagesTest, OnePressOnAUnitCellShowsItsList) {
     const QRect cell = view->visualRect(view->GridModel()->index(1, kColUnit));
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
     QApplication::processEvents();
-    auto* combo = view->findChild<QComboBox*>("TeThemeComboBoxUnit");
+    // The editor goes when the edit ends; the pointer must know.
+    QPointer<QComboBox> combo = view->findChild<QComboBox*>("TeThemeComboBoxUnit");
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->view()->isVisible());
     EXPECT_EQ(combo->currentText(), "Sec");
@@ -205,7 +207,9 @@ TEST_F(SequencePagesTest, OnePressOnAUnitCellShowsItsList) {
     const QRect voltage = view->visualRect(view->GridModel()->index(3, kColVoltage));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, voltage.center());
     QApplication::processEvents();
-    EXPECT_FALSE(combo != nullptr && combo->isVisible() && combo->view()->isVisible());
+    EXPECT_FALSE(combo && combo->view()->isVisible());
+    for (QComboBox* other : view->findChildren<QComboBox*>())
+        EXPECT_FALSE(other->view()->isVisible());
 }
 
 // The boxes' key filter sees printable characters only: Tab and Shift+Tab move
