@@ -3,6 +3,8 @@
 #include "TerminalSettings.h"
 #include "Trace.h"
 
+#include "common/LineSpeed.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -52,8 +54,8 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::SetBaudRate(int baud) {
-    if (baud <= 0)
-        throw SerialError("Invalid baud rate " + std::to_string(baud), ErrorKind::PortSettings);
+    if (!ln::LineSpeedAccepted(baud))
+        throw SerialError(ln::RefusedLineSpeedText(baud), ErrorKind::PortSettings);
     if (fd_ >= 0 && !hungUp_.load() && !ApplyBaudRate(fd_, baud)) {
         const int error = errno;
         throw SerialError("The serial port does not accept " + std::to_string(baud) + " baud",
