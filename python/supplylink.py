@@ -41,6 +41,15 @@ HRESULT an E_ code:
 
 set_trace_handler() receives the library's trace lines (what SUPPLYLINK_DEBUG=1
 writes to standard error).
+
+Supply is a small layer over all this for scripts: each call sends, waits for
+the supply's answer and raises SupplyError when the supply refuses or does not
+answer:
+
+    with supplylink.Supply().connect() as supply:
+        supply.remote(True); supply.set(voltage=5, current=0.5); supply.output(True)
+        for _ in range(10):
+            print(supply.read())
 """
 
 import collections
@@ -54,7 +63,7 @@ import select
 import sysconfig
 import time
 
-__all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "registration_file",
+__all__ = ["Supply", "SupplyError", "Reading", "SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "registration_file",
            "describe_result", "RESULT_MEANINGS",
            "REPLY_TIMEOUT", "REPLY_NONE", "REPLY_CTRL_RESULT", "REPLY_STATUS", "REPLY_MODEL",
            "RESULT_OPERATION_CORRECT", "RESULT_CHECK_ERROR", "RESULT_ERROR_PARAM",
@@ -224,6 +233,35 @@ Status = collections.namedtuple(
 _STATUS_FIELDS = [name for name, _ in _Status._fields_[1:]]
 
 
+# Texts the supply sends in fixed-width fields: a four-character model comes
+# padded, so a script compares and prints them trimmed.
+_PADDED_TEXTS = {"GetPowerModel", "GetPowerVersion", "GetPowerBarCode"}
+
+_PYTHON_TYPES = {"int": "int", "double": "float", "text": "str"}
+
+
+def _docstring(method):
+    """A method's docstring, made from its entry in the interface description."""
+    params = method["params"]
+    inputs = [p for p in params if p["direction"] == "in"]
+    outs = [p for p in params if p["direction"] != "in"]
+    lines = ["%s(%s)" % (snake_case(method["name"]),
+                         ", ".join(snake_case(p["name"]) for p in inputs))]
+    if method.get("help"):
+        lines += ["", method["help"]]
+    if inputs:
+        lines += ["", "Arguments: " + ", ".join(
+            "%s (%s)" % (snake_case(p["name"]), _PYTHON_TYPES[p["type"]]) for p in inputs) + "."]
+    if method["name"] == "GetPowerDatas":
+        lines += ["", "Returns a PowerDatas tuple."]
+    elif outs:
+        lines += ["", "Returns %s%s." % (_PYTHON_TYPES[outs[0]["type"]],
+                                         ", trimmed" if method["name"] in _PADDED_TEXTS else "")]
+    lines += ["", "%s: DISPID %d, vtable slot %d. Raises SupplyLinkError on failure."
+              % (method["name"], method["dispid"], method["slot"])]
+    return "\n".join(lines)
+
+
 def snake_case(name):
     """'SetPowerReadOutputData' -> 'set_power_read_output_data'."""
     return re.sub(r"(?<!^)(?=[A-Z])", "_", name).lower()
@@ -346,6 +384,8 @@ class _Library:
             types = [(_IN_TYPES if p["direction"] == "in" else _OUT_POINTER_TYPES)[p["type"]]
                      for p in method["params"]]
             method["prototype"] = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, *types)
+            method["doc"] = _docstring(method)
+        self.method_names = sorted(snake_case(m["name"]) for m in interface["methods"])
 
     def take_text(self, bstr):
         """A BSTR's characters as str (NULs kept), freeing the BSTR."""
@@ -423,9 +463,17 @@ class SupplyLink:
         if not method:
             raise AttributeError(name)
         bound = self._bind(method)
+        bound.__name__ = snake_case(method["name"])
+        bound.__doc__ = method["doc"]
         # Found here once; later calls find it in the instance and skip this.
         self.__dict__[name] = bound
         return bound
+
+    def __dir__(self):
+        names = set(super().__dir__())
+        if "_lib" in self.__dict__:
+            names.update(self._lib.method_names)
+        return sorted(names)
 
     def _bind(self, method):
         """A callable for one method, with its C function and its out cells made
@@ -455,6 +503,14 @@ class SupplyLink:
         if len(outs) == 1 and params[-1]["direction"] == "result":
             kind, cell = outs[0]
             ref = refs[0]
+            if name in _PADDED_TEXTS:
+                def get_text(*args):
+                    check_count(args)
+                    hresult = function(obj, *(args + (ref,)))
+                    if hresult < 0:
+                        lib.check(hresult, name)
+                    return lib.take_text(cell.value).strip(" \0")
+                return get_text
 
             def get(*args):
                 check_count(args)
@@ -658,3 +714,191 @@ def set_trace_handler(handler, library=None):
         if handler else _TRACE_HANDLER()
     lib.check(lib.dll.SupplyLink_SetTraceHandler(callback, None), "SupplyLink_SetTraceHandler")
     _trace_handlers[lib.path] = callback
+
+
+# -- the convenience layer ------------------------------------------------------
+
+_REGULATION_NAMES = {REGULATION_CV: "CV", REGULATION_CC: "CC", REGULATION_UNREGULATED: "UNREG"}
+
+
+class SupplyError(SupplyLinkError):
+    """The supply refused a command (result holds its RESULT_ code) or did not
+    answer (result is None). A SupplyLinkError, so one except clause catches
+    both this and the library's own failures (a busy port, for instance)."""
+
+    def __init__(self, text, result=None):
+        super().__init__(text, E_FAIL)
+        self.result = result
+
+
+class Reading(collections.namedtuple(
+        "Reading", "voltage current regulation output_on pc_control over_temperature "
+                   "voltage_preset current_preset voltage_max")):
+    """One status of the supply; str() gives '5.000 V  0.100 A  CV  output on'."""
+    __slots__ = ()
+
+    def __str__(self):
+        return "%.3f V  %.3f A  %s  output %s" % (
+            self.voltage, self.current, _REGULATION_NAMES.get(self.regulation, "-"),
+            "on" if self.output_on else "off")
+
+
+class Supply:
+    """One supply for a script: every call sends, waits for the supply's answer
+    and raises SupplyError when the supply refuses or does not answer in
+    timeout seconds. connect() searches COM1 to COM10 unless a port is given.
+
+        with supplylink.Supply().connect() as supply:
+            supply.remote(True); supply.set(voltage=5, current=0.5); supply.output(True)
+            print(supply.read())
+
+    The link underneath is supply.link, a SupplyLink, for everything else."""
+
+    def __init__(self, port=None, address=0, baud_rate=9600, timeout=3.0, library=None):
+        self.port = port
+        self.address = address
+        self.baud_rate = baud_rate
+        self.timeout = timeout
+        self.model = None
+        self.version = None
+        self.link = None
+        self._library = library
+        self._replies = []
+        self._messages = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def connect(self, port=None):
+        """Finds the supply (on port, or the port given to the constructor, or by
+        searching COM1 to COM10), reads its model and version into model and
+        version and returns self. Raises SupplyError saying why no supply
+        answered, with the library's reasons for the ports it could not use."""
+        if port is not None:
+            self.port = port
+        try:
+            self._connect()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def _connect(self):
+        if self.link is None:
+            self.link = SupplyLink(self._library)
+            self.link.on_receive_data = self._received
+            self.link.set_message_kind_hook(lambda text, kind, errno: self._messages.append(text))
+        link = self.link
+        self._messages.clear()
+        link.set_comm_baud_rate(self.baud_rate)
+        if self.port is None:
+            where = "COM1 to COM10"
+            link.set_power_is_single(2)
+            self._replies.clear()
+            link.set_power_address(self.address)  # the supply that answers sends its model
+            # The search says by REPLY_TIMEOUT that it went through every port in vain.
+            link.run(until=lambda: REPLY_MODEL in self._replies or REPLY_TIMEOUT in self._replies,
+                     timeout=max(self.timeout, 30.0))
+            found = REPLY_MODEL in self._replies
+        else:
+            where = "COM%d" % self.port
+            link.set_power_is_single(1)
+            link.set_power_address(self.address)
+            link.set_comm_port(self.port)
+            link.set_comm_start()
+            if not link.port_open:
+                raise SupplyError("%s cannot be used: %s" % (
+                    where, "; ".join(self._messages)
+                    or "it is missing, held by another program or may not be opened"))
+            link.set_power_step_count(1)
+            link.set_power_read_type(0)
+            found = self._exchange(lambda: link.set_power_run_steps(0), REPLY_MODEL)
+        if not found:
+            reasons = " (%s)" % "; ".join(self._messages) if self._messages else ""
+            raise SupplyError("No supply answered at address %d on %s%s"
+                              % (self.address, where, reasons))
+        self.model = link.get_power_model()
+        self.version = link.get_power_version()
+
+    def set(self, voltage=None, current=None):
+        """Sets the voltage (V) and/or the current (A) set-point. The supply
+        must be under PC control (remote(True))."""
+        steps = []
+        if voltage is not None:
+            steps.append(("the voltage %.3f V" % voltage,
+                          lambda i: self.link.set_power_voltage_preset(i, float(voltage))))
+        if current is not None:
+            steps.append(("the current %.3f A" % current,
+                          lambda i: self.link.set_power_current_preset(i, float(current))))
+        if not steps:
+            raise ValueError("set() needs a voltage or a current")
+        self._run_steps(steps)
+
+    def output(self, on):
+        """Switches the output on or off (needs PC control)."""
+        self._run_steps([("output %s" % ("on" if on else "off"),
+                          lambda i: self.link.set_power_output_state(i, 1 if on else 0))])
+
+    def remote(self, on):
+        """PC control on (True: the supply takes this script's settings) or back
+        to the supply's own panel (False)."""
+        self._run_steps([("PC control %s" % ("on" if on else "off"),
+                          lambda i: self.link.set_power_ctrl_mode(i, 1 if on else 0))])
+
+    def read(self):
+        """Asks for the supply's status and returns it as a Reading once it has
+        come: a status taken after every setting made before."""
+        link = self._connected()
+        if not self._exchange(link.set_power_read_output_data, REPLY_STATUS):
+            raise SupplyError("The supply did not send its status within %g s" % self.timeout)
+        status = link.get_status()
+        return Reading(status.voltage, status.current, status.reg_model, bool(status.out_state),
+                       status.ctrl_model == 1, bool(status.high_temp), status.voltage_preset,
+                       status.current_preset, status.voltage_max)
+
+    def close(self):
+        """Closes the port and frees the link; the Supply can connect() again."""
+        if self.link is not None:
+            link, self.link = self.link, None
+            try:
+                link.set_comm_stop()
+            finally:
+                link.close()
+
+    # -- the exchanges ----------------------------------------------------------
+    def _connected(self):
+        if self.link is None:
+            raise SupplyError("Not connected: call connect() first")
+        return self.link
+
+    def _received(self):
+        self._replies.append(self.link.get_power_new_data_flag())
+
+    def _exchange(self, send, code):
+        """Sends and waits for a reply of the given kind; whether it came."""
+        self._replies.clear()
+        send()
+        return self.link.run(until=lambda: code in self._replies, timeout=self.timeout)
+
+    def _run_steps(self, steps):
+        """Prepares the steps and sends them one at a time, each after the
+        supply has answered the one before. A frame the supply saw damaged
+        (RESULT_CHECK_ERROR) is sent again."""
+        link = self._connected()
+        link.set_power_step_count(len(steps))
+        for index, (_, prepare) in enumerate(steps):
+            prepare(index)
+        for index, (what, _) in enumerate(steps):
+            for _attempt in range(3):
+                if not self._exchange(lambda: link.set_power_run_steps(index), REPLY_CTRL_RESULT):
+                    raise SupplyError("The supply did not answer %s within %g s"
+                                      % (what, self.timeout))
+                result = link.get_power_ctrl_result()
+                if result != RESULT_CHECK_ERROR:
+                    break
+            if result != RESULT_OPERATION_CORRECT:
+                raise SupplyError("The supply refused %s: %s" % (what, describe_result(result)),
+                                  result)

@@ -27,7 +27,7 @@ const char* TypeName(ParamKind kind) {
 
 void WriteMethod(std::ostream& out, const MethodEntry& m) {
     out << "        {\"name\": \"" << m.name << "\", \"dispid\": " << m.dispid
-        << ", \"slot\": " << m.slot << ", \"params\": [";
+        << ", \"slot\": " << m.slot << ", \"help\": \"" << m.help << "\", \"params\": [";
     for (std::uint32_t i = 0; i < m.paramCount; ++i) {
         const char* direction = !IsOut(m.params[i]) ? "in" : m.HasResult() ? "result" : "out";
         out << (i ? ", " : "") << "{\"name\": \"" << m.paramNames[i] << "\", \"type\": \""

@@ -125,7 +125,8 @@ struct EntryMaker<SlotFunction, HRESULT (*)(ISupplyLinkX*, P...)> {
         return CallWithArgs(SlotFunction, self, args, std::index_sequence_for<P...>{});
     }
     static MethodEntry Make(const char* name, std::int32_t dispid, std::size_t slotOffset,
-                            std::string_view paramNames, void (*install)(ISupplyLinkXVtbl&)) {
+                            std::string_view paramNames, const char* help,
+                            void (*install)(ISupplyLinkXVtbl&)) {
         MethodEntry entry{name,
                           dispid,
                           static_cast<std::uint32_t>(slotOffset / sizeof(void (*)())),
@@ -133,7 +134,8 @@ struct EntryMaker<SlotFunction, HRESULT (*)(ISupplyLinkX*, P...)> {
                           {KindOf<P>::value...},
                           {},
                           &Call,
-                          install};
+                          install,
+                          help};
         std::size_t count = 0;
         while (!paramNames.empty()) {
             const std::size_t end = paramNames.find(' ');

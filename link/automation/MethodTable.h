@@ -39,6 +39,9 @@ struct MethodEntry {
     HRESULT (*call)(ISupplyLinkX* self, const SlotArg* args);
     // Puts the slot function into its place in a vtable.
     void (*install)(ISupplyLinkXVtbl& vtbl);
+    // What the method does, for the user of a client that binds at run time
+    // (the Python client's docstrings).
+    const char* help;
 
     // A method with a single out parameter hands it back as its result.
     bool HasResult() const { return paramCount == 1 && IsOut(params[0]); }

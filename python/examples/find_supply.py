@@ -120,7 +120,7 @@ def main():
         link.set_message_hook(lambda text: print("Message: " + text, file=sys.stderr))
         supply = Supply(link, options.timeout)
         supply.find(options.address, options.wait)
-        print("Model:    %s" % link.get_power_model().rstrip("\0"))
+        print("Model:    %s" % link.get_power_model())
         print("Version:  %s" % link.get_power_version())
         show_status(supply.status())
 

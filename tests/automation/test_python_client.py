@@ -26,8 +26,8 @@ class Simulator:
     """ln4300-sim on a pseudo-terminal, mapped to COM1; COM2..COM10 hidden so a
     search never touches real ports."""
 
-    def __init__(self):
-        self.process = subprocess.Popen([os.environ["SUPPLYLINK_SIM"], "--no-log"],
+    def __init__(self, *options):
+        self.process = subprocess.Popen([os.environ["SUPPLYLINK_SIM"], "--no-log"] + list(options),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.slave = self.process.stdout.readline().strip()
         if not self.slave:
@@ -77,22 +77,110 @@ class ExampleScript(unittest.TestCase):
 
 
 class ReadmeExample(unittest.TestCase):
-    """The README's Python example, run as it stands there."""
+    """The README's Python examples, run as they stand there."""
 
-    def test_runs_as_written(self):
+    # What each example, in the README's order, prints against the simulator.
+    EXPECTED = [
+        ("the convenience layer",
+         r"\A(\d+\.\d{3} V  \d+\.\d{3} A  (CV|CC|UNREG)  output on\n){9}5\.000 V  "),
+        ("the interface underneath", r"\AModel: 4303A\n(.|\n)*Step 1 done \(0x80\)\n"),
+    ]
+
+    def test_run_as_written(self):
         with open(os.path.join(PYTHON_DIR, "..", "README.md"), encoding="utf-8") as readme:
             blocks = re.findall(r"```python\n(.*?)```", readme.read(), re.S)
-        self.assertTrue(blocks, "the README shows no Python example")
-        simulator = Simulator()
-        try:
-            done = subprocess.run(
-                [sys.executable, "-c", blocks[0]], capture_output=True, text=True, timeout=120,
-                env=dict(os.environ, PYTHONPATH=PYTHON_DIR))
-        finally:
-            simulator.close()
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertRegex(done.stdout, r"Model: \S+")
-        self.assertIn("Step 1 done (0x80)", done.stdout)
+        self.assertEqual(len(blocks), len(self.EXPECTED), "the README's Python examples")
+        for block, (what, expected) in zip(blocks, self.EXPECTED):
+            with self.subTest(example=what):
+                simulator = Simulator("--model", "4303A", "--load", "100")
+                try:
+                    done = subprocess.run(
+                        [sys.executable, "-c", block], capture_output=True, text=True,
+                        timeout=120, env=dict(os.environ, PYTHONPATH=PYTHON_DIR))
+                finally:
+                    simulator.close()
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertRegex(done.stdout, expected)
+
+
+class ConvenienceLayer(unittest.TestCase):
+    """supplylink.Supply against the simulated supply: settings wait for their
+    answer, refusals and silence raise SupplyError, read() brings a status
+    taken after the settings before it."""
+
+    def setUp(self):
+        self.simulator = Simulator("--model", "4301", "--load", "100")
+        self.supply = supplylink.Supply(library=LIBRARY)
+
+    def tearDown(self):
+        self.supply.close()
+        self.simulator.close()
+
+    def test_settings_and_readings(self):
+        self.supply.connect()
+        self.assertEqual((self.supply.model, self.supply.version), ("4301", "10"))
+        self.supply.remote(True)
+        for voltage, current, on in [(5, 0.5, True), (12.5, 0.25, False), (0, 1, True)]:
+            with self.subTest(voltage=voltage, current=current, on=on):
+                self.supply.set(voltage=voltage, current=current)
+                self.supply.output(on)
+                reading = self.supply.read()
+                self.assertEqual((reading.voltage_preset, reading.current_preset),
+                                 (voltage, current))
+                self.assertEqual(reading.output_on, on)
+                self.assertTrue(reading.pc_control)
+        self.supply.set(current=0.75)  # one set-point alone leaves the other
+        reading = self.supply.read()
+        self.assertEqual((reading.voltage_preset, reading.current_preset), (0, 0.75))
+
+    def test_refusals_raise_with_the_reason(self):
+        self.supply.connect(port=1)
+        cases = [  # (what, call, result)
+            ("panel control", lambda: self.supply.set(voltage=5),
+             supplylink.RESULT_ERROR_INEFFICACY_COMMAND),
+            ("above the rating", lambda: (self.supply.remote(True),
+                                          self.supply.set(voltage=5, current=50)),
+             supplylink.RESULT_ERROR_PARAM),
+        ]
+        for what, call, result in cases:
+            with self.subTest(what):
+                with self.assertRaises(supplylink.SupplyError) as caught:
+                    call()
+                self.assertEqual(caught.exception.result, result)
+                self.assertIn(supplylink.describe_result(result), str(caught.exception))
+        # The voltage before the refused current went through.
+        self.assertEqual(self.supply.read().voltage_preset, 5)
+        with self.assertRaises(ValueError):
+            self.supply.set()
+
+    def test_no_supply_says_why(self):
+        cases = [  # (port, what the message must say)
+            (2, "COM2 cannot be used"),    # hidden by the simulator's environment
+            (None, "No supply answered at address 7 on COM1 to COM10"),
+        ]
+        for port, expected in cases:
+            with self.subTest(port=port):
+                supply = supplylink.Supply(port=port, address=7 if port is None else 0,
+                                           library=LIBRARY)
+                with self.assertRaisesRegex(supplylink.SupplyError, expected):
+                    supply.connect()
+                self.assertIsNone(supply.link)  # a failed connect leaves nothing open
+        with self.assertRaisesRegex(supplylink.SupplyError, "connect"):
+            supplylink.Supply(library=LIBRARY).read()
+
+    def test_a_held_port_is_refused(self):
+        self.supply.connect(port=1)
+        second = supplylink.Supply(port=1, library=LIBRARY)
+        with self.assertRaisesRegex(supplylink.SupplyLinkError, "COM1 cannot be used"):
+            second.connect()
+
+    def test_silence_raises(self):
+        self.supply.timeout = 1.0
+        self.supply.connect()
+        self.simulator.process.stdin.write("silent on\n")
+        self.simulator.process.stdin.flush()
+        with self.assertRaisesRegex(supplylink.SupplyError, "did not send its status"):
+            self.supply.read()
 
 
 class Module(unittest.TestCase):
@@ -126,6 +214,22 @@ class Module(unittest.TestCase):
         datas = self.link.get_power_datas()
         self.assertEqual(datas.voltage, 0.0)
         self.assertEqual(datas.local_key, 0)
+
+    def test_methods_are_listed_and_described_by_the_interface(self):
+        methods = supplylink._Library.get(LIBRARY).description["interfaces"][0]["methods"]
+        self.assertEqual(len(methods), 33)
+        listed = dir(self.link)
+        for method in methods:
+            name = supplylink.snake_case(method["name"])
+            with self.subTest(method=name):
+                self.assertIn(name, listed)
+                self.assertTrue(method["help"])
+                doc = getattr(self.link, name).__doc__
+                self.assertIn(method["help"], doc)
+                self.assertIn("DISPID %d" % method["dispid"], doc)
+        self.assertIn("set_power_voltage_preset(index, value)",
+                      self.link.set_power_voltage_preset.__doc__)
+        self.assertIn("Returns str, trimmed", self.link.get_power_model.__doc__)
 
     def test_protocol_codes_are_the_librarys(self):
         enums = {e["name"]: e["values"]

@@ -19,7 +19,7 @@ def scpi_section():
     with open(MANUAL, encoding="utf-8") as source:
         page = source.read()
     start, end = page.index('name="scpi"'), page.index('name="ctl"')
-    return html.unescape(re.sub(r"<[^>]+>", "", page[start:end]))
+    return html.unescape(re.sub(r"<[^>]+>", " ", page[start:end]))
 
 
 def server_help():
