@@ -94,6 +94,8 @@ void ScpiSession::SubmitSettings(std::vector<SettingStep> steps) {
     // until then.
     auto self = shared_from_this();
     supply_.Submit(std::move(steps), [self](SettingOutcome outcome) {
+        if (outcome == SettingOutcome::Done)
+            self->settledAt_ = std::chrono::steady_clock::now();
         const int error = ErrorFor(outcome);
         if (error != kNoError)
             self->errors_.Push(error, outcome == SettingOutcome::OutOfRange
@@ -190,9 +192,44 @@ std::string ScpiSession::IdentityAnswer() const {
            "," + IdentityField(snapshot.barCode, "0") + "," + IdentityField(snapshot.version, "0");
 }
 
+bool ScpiSession::WaitsForStatusAfterSetting(const Command& command) {
+    if (!settledAt_ || !command.query)
+        return false;
+    switch (command.id) {
+    case CommandId::Voltage:
+    case CommandId::Current:
+    case CommandId::VoltageProtection:
+        if (command.number) // MIN|MAX|DEF: limits, not the supply's state
+            return false;
+        break;
+    case CommandId::Output:
+    case CommandId::MeasureVoltage:
+    case CommandId::MeasureCurrent:
+    case CommandId::QuestionableCondition:
+        break;
+    default:
+        return false;
+    }
+    const auto since = *settledAt_;
+    if (supply_.Snapshot().statusTime > since) {
+        settledAt_.reset();
+        return false;
+    }
+    auto self = shared_from_this();
+    supply_.WhenStatusAfter(since, [self] {
+        // Whatever came, the reading runs now; it waits no second time.
+        self->settledAt_.reset();
+        --self->next_;
+        self->Continue();
+    });
+    return true;
+}
+
 bool ScpiSession::Execute(const Command& command) {
     std::string answer;
     const auto state = [this] { return supply_.Snapshot(); };
+    if (WaitsForStatusAfterSetting(command))
+        return true;
     if (!command.query) {
         double value = 0;
         switch (command.id) {

@@ -2,15 +2,19 @@
 // lines command by command. A setting waits for the supply's answer before the
 // next command of the line runs, so "VOLT 5;*OPC?" answers once the supply has
 // taken the voltage. Readings come from the background status poll and cost
-// no exchange with the supply.
+// no exchange with the supply; the first reading after a setting of this
+// client waits for a status taken after it, so that "VOLT 5;*OPC?" followed by
+// "MEAS:VOLT?" never reads the supply as it was before.
 #pragma once
 
 #include "parser/ScpiErrors.h"
 #include "parser/ScpiParser.h"
 #include "supply/SupplyAccess.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ln::scpi {
@@ -47,6 +51,9 @@ private:
     // False, with the error queued, when the snapshot holds no fresh status.
     bool ReadingUsable(const SupplySnapshot& snapshot);
     std::string Reading(double value, const SupplySnapshot& snapshot);
+    // True when the reading waits for a status after this client's last setting;
+    // the command then runs again once it has come.
+    bool WaitsForStatusAfterSetting(const Command& command);
     // True, with -221 queued, when the supply is known to be under panel control.
     bool RefusedOutsidePcControl();
     std::string LimitAnswer(const Command& command, SettingKind kind);
@@ -62,6 +69,8 @@ private:
     std::string answers_;
     bool anyAnswer_ = false;
     std::function<void(const std::string&)> finished_;
+    // When this client's last setting was done, until a reading has waited for it.
+    std::optional<std::chrono::steady_clock::time_point> settledAt_;
 };
 
 } // namespace ln::scpi

@@ -82,7 +82,8 @@ once the supply has the new voltage. Values are rounded to the supply's 1 mV / 1
 (VOLT 1e-5 sets 0 V). While the last status says the supply is under panel control,
 settings are refused with -221 and nothing is sent. Readings (MEASure, the set-point
 and output queries, STATus) are answered at once from the background status poll and
-cost no serial exchange. A reading older than two poll intervals is not given: the
+cost no serial exchange; the first reading after a setting of the same client waits
+for a status taken after it. A reading older than two poll intervals is not given: the
 answer is 9.91E+37 with -230 "Data corrupt or stale", or -240 "Hardware error" once
 the supply counts as lost.
 

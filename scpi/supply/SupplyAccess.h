@@ -71,6 +71,11 @@ public:
     // Submit itself.
     virtual void Submit(std::vector<SettingStep> steps,
                         std::function<void(SettingOutcome)> done) = 0;
+    // Runs `ready` once the snapshot holds a status the supply took after
+    // `since`, or once none can be expected any more (no supply, or one poll
+    // interval and one exchange have passed); later, never from inside the call.
+    virtual void WhenStatusAfter(std::chrono::steady_clock::time_point since,
+                                 std::function<void()> ready) = 0;
 };
 
 } // namespace ln::scpi

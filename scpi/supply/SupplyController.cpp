@@ -121,6 +121,26 @@ void SupplyController::Submit(std::vector<SettingStep> steps,
         Tick();
 }
 
+void SupplyController::WhenStatusAfter(Clock::time_point since, std::function<void()> ready) {
+    const auto now = Clock::now();
+    statusWaits_.push_back(
+        {since, now + options_.pollInterval + options_.replyTimeout, std::move(ready)});
+    nextPoll_ = std::min(nextPoll_, now);
+}
+
+void SupplyController::EndStatusWaits(Clock::time_point now) {
+    const bool statusCanCome = phase_ == Phase::Open && Up(now);
+    for (auto wait = statusWaits_.begin(); wait != statusWaits_.end();) {
+        if (state_.statusTime > wait->since || !statusCanCome || now >= wait->deadline) {
+            finished_.emplace_back([ready = std::move(wait->ready)](SettingOutcome) { ready(); },
+                                   SettingOutcome::Done);
+            wait = statusWaits_.erase(wait);
+        } else {
+            ++wait;
+        }
+    }
+}
+
 void SupplyController::Dispatch() {
     link_->Dispatch();
     Tick();
@@ -132,6 +152,7 @@ void SupplyController::Tick() {
     if (exchange_ != ExchangeKind::None && now >= exchangeDeadline_)
         HandleTimeout(now);
     Advance(now);
+    EndStatusWaits(now);
     --handling_;
     // Completions run last, when this object is in a steady state, so that they
     // may submit again.
@@ -152,9 +173,11 @@ SupplyController::Clock::time_point SupplyController::NextDeadline() const {
     const auto now = Clock::now();
     if (!finished_.empty())
         return now;
-    if (exchange_ != ExchangeKind::None)
-        return exchangeDeadline_;
     Clock::time_point next = now + std::chrono::seconds(1);
+    for (const StatusWait& wait : statusWaits_)
+        next = std::min(next, wait.deadline);
+    if (exchange_ != ExchangeKind::None)
+        return std::min(next, exchangeDeadline_);
     switch (phase_) {
     case Phase::Idle:
         break;
@@ -263,7 +286,7 @@ void SupplyController::Advance(Clock::time_point now) {
         return;
     if (!modelKnown_)
         SendModel(now);
-    else if (options_.pollInterval.count() > 0)
+    else if (options_.pollInterval.count() > 0 || !statusWaits_.empty())
         SendStatus(now);
 }
 

@@ -69,6 +69,9 @@ public:
 
     SupplySnapshot Snapshot() const override;
     void Submit(std::vector<SettingStep> steps, std::function<void(SettingOutcome)> done) override;
+    // Asks for a status at once (not at the next poll) and waits for it at most
+    // one poll interval and one exchange.
+    void WhenStatusAfter(Clock::time_point since, std::function<void()> ready) override;
 
     // The model has been reported and the supply answers.
     bool Ready() const;
@@ -128,7 +131,17 @@ private:
     SupplySnapshot state_;
     bool modelKnown_ = false;
 
+    struct StatusWait {
+        Clock::time_point since;
+        Clock::time_point deadline;
+        std::function<void()> ready;
+    };
+    // Hands the waits that a status, the supply's absence or their deadline
+    // ended to the completions.
+    void EndStatusWaits(Clock::time_point now);
+
     std::deque<Operation> operations_;
+    std::deque<StatusWait> statusWaits_;
     std::deque<std::pair<std::function<void(SettingOutcome)>, SettingOutcome>> finished_;
     int handling_ = 0; // inside a link event or a tick: completions wait for the end
 };

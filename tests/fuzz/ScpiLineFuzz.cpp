@@ -29,6 +29,10 @@ public:
             LN_FUZZ_CHECK(step.value >= 0 && step.value <= 2147483.647);
         pending.push_back(std::move(done));
     }
+    void WhenStatusAfter(std::chrono::steady_clock::time_point,
+                         std::function<void()> ready) override {
+        pending.push_back([ready = std::move(ready)](SettingOutcome) { ready(); });
+    }
     std::deque<std::function<void(SettingOutcome)>> pending;
 };
 

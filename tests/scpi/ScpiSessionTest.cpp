@@ -234,6 +234,67 @@ TEST_F(SessionTest, ASettingHoldsTheRestOfItsLineUntilTheSupplyAnswers) {
     EXPECT_FALSE(session->Busy());
 }
 
+TEST_F(SessionTest, AReadingAfterASettingWaitsForAStatusTakenAfterIt) {
+    // "VOLT 3;*OPC?" then a reading: lab scripts synchronise this way and must
+    // not read the supply as it was before the setting.
+    const struct {
+        const char* query;
+        const char* answer; // from the status that came after the setting
+    } cases[] = {
+        {"MEAS:VOLT?", "3.000"},  {"MEAS:CURR?", "0.300"}, {"OUTP?", "1"},
+        {"STAT:QUES:COND?", "1"}, {"VOLT?", "3.000"},      {"VOLT:PROT?", "30.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        FakeSupply fake;
+        fake.statusAfterSettings = false;
+        auto client = std::make_shared<ScpiSession>(fake, Identity{});
+        std::optional<std::string> answer;
+        const auto run = [&](const char* line) {
+            answer.reset();
+            client->Run(ParseLine(line), [&](const std::string& a) { answer = a; });
+        };
+        run("VOLT 3;*OPC?");
+        const auto before = std::chrono::steady_clock::now();
+        fake.FinishAll();
+        EXPECT_EQ(answer, "1");
+        run(c.query);
+        EXPECT_FALSE(answer) << "answered from the status before the setting";
+        ASSERT_EQ(fake.statusWaits.size(), 1u);
+        EXPECT_GE(fake.statusWaits[0], before);
+        fake.state.status = {3, 0.3, 3, 0, 30, true, true, false, kConstantVoltage};
+        fake.DeliverStatus();
+        EXPECT_EQ(answer, c.answer);
+        // The next reading is answered at once.
+        run(c.query);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(fake.statusWaits.size(), 1u);
+    }
+}
+
+TEST_F(SessionTest, OnlyReadingsAfterADoneSettingWaitForAStatus) {
+    supply.statusAfterSettings = false;
+    const auto answered = [&](const std::string& line,
+                              SettingOutcome outcome = SettingOutcome::Done) {
+        std::optional<std::string> answer;
+        session->Run(ParseLine(line), [&](const std::string& a) { answer = a; });
+        supply.FinishAll(outcome);
+        return answer.has_value();
+    };
+    EXPECT_TRUE(answered("MEAS:VOLT?")); // no setting yet
+    // A refused setting changed nothing on the supply.
+    EXPECT_TRUE(answered("VOLT 99;MEAS:VOLT?", SettingOutcome::OutOfRange));
+    // What does not come from the supply's status does not wait.
+    for (const char* line :
+         {"VOLT 1;*IDN?", "VOLT 1;SYST:ERR?", "VOLT 1;VOLT? MAX", "VOLT 1;*OPC?"})
+        EXPECT_TRUE(answered(line)) << line;
+    EXPECT_TRUE(supply.statusWaits.empty());
+    // A status already newer than the setting is used as it is.
+    supply.state.statusTime = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    EXPECT_TRUE(answered("MEAS:VOLT?"));
+    EXPECT_TRUE(supply.statusWaits.empty());
+}
+
 TEST_F(SessionTest, AnOverrunLineIsReported) {
     session->ReportOverrun();
     EXPECT_EQ(NextError(), "-363,\"Input buffer overrun\"");
