@@ -93,6 +93,9 @@ QStringList ApplyLanguage(QWidget* window, const TLoadSource* table, const Langu
     if (window == nullptr || table == nullptr || !table->Loaded())
         return missing;
     for (const auto& entry : plan) {
+        // An older or hand-made table stops at the original texts; the rest stay built-in.
+        if (entry.index >= table->Count())
+            continue;
         const QString text = DisplayText(*table, entry.index);
         const QString name = QString::fromUtf8(entry.objectName);
         QObject* target = name.isEmpty() ? window : window->findChild<QObject*>(name);

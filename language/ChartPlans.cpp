@@ -29,6 +29,15 @@ void AddCommonChartTexts(LanguagePlan& plan, const char* chart) {
     plan.insert(plan.end(), common.begin(), common.end());
 }
 
+// The axes' unit titles: the time axis and each value axis's unit text index.
+void AddAxisTitles(LanguagePlan& plan, const char* chart, std::initializer_list<int> valueUnits) {
+    plan.push_back({kTextSeconds, chart, S::Property, ct::kTimeAxisTitle});
+    const char* const titles[] = {ct::kValueAxis0Title, ct::kValueAxis1Title};
+    std::size_t axis = 0;
+    for (int unit : valueUnits)
+        plan.push_back({unit, chart, S::Property, titles[axis++]});
+}
+
 // The large chart windows' fields, markers and extra buttons.
 void AddLargeChartTexts(LanguagePlan& plan) {
     const LanguagePlan large = {
@@ -39,7 +48,7 @@ void AddLargeChartTexts(LanguagePlan& plan) {
         {100, "sbVerMarker", S::ToolTip}, {101, "sbHorMarker", S::ToolTip},
         {102, "sbXYMarker", S::ToolTip},  {103, "sbLimit", S::ToolTip},
         {110, "sbTrack", S::ToolTip},     {111, "sbClear", S::ToolTip},
-        {69, "tbCancel", S::Text},
+        {69, "tbCancel", S::Text},        {kTextCsvFilter, "", S::Property, ct::kCsvFilter},
     };
     plan.insert(plan.end(), large.begin(), large.end());
 }
@@ -51,6 +60,7 @@ LanguagePlan MakeVoltageLargeChartPlan() {
         {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts});
     AddLargeChartTexts(plan);
     return plan;
 }
@@ -62,6 +72,7 @@ LanguagePlan MakeCurrentLargeChartPlan() {
         {87, "iPlotScanCurrent", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanCurrent");
+    AddAxisTitles(plan, "iPlotScanCurrent", {kTextAmperes});
     AddLargeChartTexts(plan);
     return plan;
 }
@@ -73,6 +84,7 @@ LanguagePlan MakeScanVoltagePlan() {
         {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts});
     plan.push_back({69, "tbClose", S::Text});
     return plan;
 }
@@ -86,6 +98,7 @@ LanguagePlan MakeProgramChartPlan() {
         {87, "iPlotScanVoltage", S::Property, ct::kChannel1Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts, kTextAmperes});
     plan.push_back({69, "tbClose", S::Text});
     return plan;
 }

@@ -7,6 +7,13 @@
 
 namespace ln {
 
+// Texts that follow the original 120 of the table. A table that ends before one
+// of them leaves that text as built.
+inline constexpr int kTextSeconds = 120;   // "s", the time axes' unit
+inline constexpr int kTextVolts = 121;     // "V"
+inline constexpr int kTextAmperes = 122;   // "A"
+inline constexpr int kTextCsvFilter = 123; // "CSV of the points", a save-dialog filter
+
 const LanguagePlan& MainWindowLanguagePlan();        // TFormMain
 const LanguagePlan& ConfigSysLanguagePlan();         // TFormConfigSys
 const LanguagePlan& FastKeyLanguagePlan();           // TFormFastKey

@@ -35,6 +35,7 @@ struct LargeChartKind {
 
 class TFormLargeChart : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString csvFilterText READ CsvFilterText WRITE SetCsvFilterText)
 public:
     static constexpr std::size_t kRingSize = 500;
 
@@ -61,9 +62,13 @@ public:
     // Fills the fields from the chart (each time the window is shown).
     void FormShow();
 
-    // What the Save button writes once a file is chosen: the picture, and beside
-    // it the points as CSV; a ".csv" name writes the points only.
+    // What the Save button writes once a file is chosen: the points as CSV under
+    // a ".csv" name, else the picture in the format the suffix names.
     void SaveTo(const QString& path);
+
+    // The save dialog's filter for the points, without its pattern.
+    QString CsvFilterText() const { return csvFilterText_; }
+    void SetCsvFilterText(const QString& text) { csvFilterText_ = text; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +86,7 @@ private:
     ChartNavigation* navigation_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
     std::vector<NumberField*> fields_;
+    QString csvFilterText_ = QStringLiteral("CSV of the points");
 };
 
 const LargeChartKind& VoltageLargeChartKind();

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kTableSize = 120;
+constexpr int kTableSize = 124;
 
 std::ifstream OpenSource(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

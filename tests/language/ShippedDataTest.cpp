@@ -41,7 +41,7 @@ TEST(ShippedData, TranslationsLoadForTheirLanguages) {
         ASSERT_TRUE(table.Loaded()) << c.file;
         EXPECT_EQ(table.SourceFileName(), c.file);
         table.ReadSource();
-        EXPECT_EQ(table.Count(), 120) << c.file;
+        EXPECT_EQ(table.Count(), 124) << c.file;
         EXPECT_EQ(table.GetDisplayText(c.index), c.text);
         EXPECT_EQ(table.TrailerString1(), c.trailer);
         EXPECT_EQ(table.TrailerString2(),
