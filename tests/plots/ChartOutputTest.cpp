@@ -130,6 +130,10 @@ QRect InkOf(const QImage& image) {
 TEST_F(ChartOutputTest, TheLegendKeepsItsTextInsideItsBoxOnAPrinter) {
     QwtAbstractLegend* legend = window->Chart().legend();
     ASSERT_NE(legend, nullptr);
+    // Desktops size their fonts in points, which a device resolves at its own resolution.
+    QFont points = legend->font();
+    points.setPointSizeF(9);
+    legend->setFont(points);
     // A printer's resolution, drawn on through the screen-to-device scaling that
     // Qwt prints with.
     constexpr int kPrinterDpi = 1200;
