@@ -48,7 +48,7 @@ void AddLargeChartTexts(LanguagePlan& plan) {
         {100, "sbVerMarker", S::ToolTip}, {101, "sbHorMarker", S::ToolTip},
         {102, "sbXYMarker", S::ToolTip},  {103, "sbLimit", S::ToolTip},
         {110, "sbTrack", S::ToolTip},     {111, "sbClear", S::ToolTip},
-        {69, "tbCancel", S::Text},        {kTextCsvFilter, "", S::Property, ct::kCsvFilter},
+        {69, "tbCancel", S::Text},
     };
     plan.insert(plan.end(), large.begin(), large.end());
 }
@@ -61,6 +61,7 @@ LanguagePlan MakeVoltageLargeChartPlan() {
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
     AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts});
+    plan.push_back({kTextCsvFilter, "iPlotScanVoltage", S::Property, ct::kCsvFilter});
     AddLargeChartTexts(plan);
     return plan;
 }
@@ -73,6 +74,7 @@ LanguagePlan MakeCurrentLargeChartPlan() {
     };
     AddCommonChartTexts(plan, "iPlotScanCurrent");
     AddAxisTitles(plan, "iPlotScanCurrent", {kTextAmperes});
+    plan.push_back({kTextCsvFilter, "iPlotScanCurrent", S::Property, ct::kCsvFilter});
     AddLargeChartTexts(plan);
     return plan;
 }

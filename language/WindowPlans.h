@@ -7,8 +7,11 @@
 
 namespace ln {
 
-// Texts that follow the original 120 of the table. A table that ends before one
-// of them leaves that text as built.
+// The table's texts: the original 120, which every usable table holds, and the
+// texts that follow them. A table that ends before one of those leaves that
+// text as built.
+inline constexpr int kOriginalTextCount = 120;
+inline constexpr int kLanguageTextCount = 124;
 inline constexpr int kTextSeconds = 120;   // "s", the time axes' unit
 inline constexpr int kTextVolts = 121;     // "V"
 inline constexpr int kTextAmperes = 122;   // "A"

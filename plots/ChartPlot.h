@@ -44,6 +44,7 @@ class ChartPlot : public QwtPlot {
     Q_PROPERTY(QString timeAxisTitle READ TimeAxisTitle WRITE SetTimeAxisTitle)
     Q_PROPERTY(QString valueAxis0Title READ ValueAxis0Title WRITE SetValueAxis0Title)
     Q_PROPERTY(QString valueAxis1Title READ ValueAxis1Title WRITE SetValueAxis1Title)
+    Q_PROPERTY(QString csvFilterText READ CsvFilterText WRITE SetCsvFilterText)
 public:
     ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* parent = nullptr);
     ~ChartPlot() override;
@@ -79,6 +80,9 @@ public:
     QString LegendMeanText() const { return legendHeadings_[3]; }
     void SetLegendMeanText(const QString& text) { SetLegendHeading(3, text); }
     const QString* LegendHeadings() const { return legendHeadings_; }
+    // The save dialog's filter for the chart's points, without its pattern.
+    QString CsvFilterText() const { return csvFilterText_; }
+    void SetCsvFilterText(const QString& text) { csvFilterText_ = text; }
     // The axes' unit titles.
     QString TimeAxisTitle() const { return AxisTitleText(xBottom); }
     void SetTimeAxisTitle(const QString& text) { SetAxisTitleText(xBottom, text); }
@@ -115,6 +119,7 @@ private:
     QString legendHeadings_[4] = {QStringLiteral("Title"), QStringLiteral("Max"),
                                   QStringLiteral("Min"), QStringLiteral("Mean")};
     std::size_t replots_ = 0;
+    QString csvFilterText_ = QStringLiteral("CSV of the points");
 };
 
 } // namespace ln

@@ -16,11 +16,10 @@ inline constexpr char kTimeAxisTitle[] = "timeAxisTitle";     // the time axis's
 inline constexpr char kValueAxis0Title[] = "valueAxis0Title"; // the first value axis's unit
 inline constexpr char kValueAxis1Title[] = "valueAxis1Title"; // the second value axis's unit
 
-// A large chart window's own text: the save dialog's filter for the points.
-inline constexpr char kCsvFilter[] = "csvFilterText";
+inline constexpr char kCsvFilter[] = "csvFilterText"; // the save dialog's filter for the points
 
 inline constexpr const char* kAll[] = {
-    kTitle,     kChannel0Title, kChannel1Title, kLegendTitle,     kLegendMax,
-    kLegendMin, kLegendMean,    kTimeAxisTitle, kValueAxis0Title, kValueAxis1Title};
+    kTitle,      kChannel0Title, kChannel1Title,   kLegendTitle,     kLegendMax, kLegendMin,
+    kLegendMean, kTimeAxisTitle, kValueAxis0Title, kValueAxis1Title, kCsvFilter};
 
 } // namespace ln::chart_text

@@ -252,8 +252,8 @@ void TFormLargeChart::Print() {
 }
 
 void TFormLargeChart::Save() {
-    const QString filters =
-        ChartPictureFilters() + QStringLiteral(";;") + csvFilterText_ + QStringLiteral(" (*.csv)");
+    const QString filters = ChartPictureFilters() + QStringLiteral(";;") + chart_->CsvFilterText() +
+                            QStringLiteral(" (*.csv)");
     const QString path = PathForFilter(ChooseSaveFile(this, QStringLiteral("Save plot to file"),
                                                       QStringLiteral("Untitled"), filters));
     if (path.isEmpty())

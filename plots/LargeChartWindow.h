@@ -35,7 +35,6 @@ struct LargeChartKind {
 
 class TFormLargeChart : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(QString csvFilterText READ CsvFilterText WRITE SetCsvFilterText)
 public:
     static constexpr std::size_t kRingSize = 500;
 
@@ -66,10 +65,6 @@ public:
     // a ".csv" name, else the picture in the format the suffix names.
     void SaveTo(const QString& path);
 
-    // The save dialog's filter for the points, without its pattern.
-    QString CsvFilterText() const { return csvFilterText_; }
-    void SetCsvFilterText(const QString& text) { csvFilterText_ = text; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -86,7 +81,6 @@ private:
     ChartNavigation* navigation_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
     std::vector<NumberField*> fields_;
-    QString csvFilterText_ = QStringLiteral("CSV of the points");
 };
 
 const LargeChartKind& VoltageLargeChartKind();
