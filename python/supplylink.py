@@ -42,6 +42,7 @@ __all__ = ["SupplyLink", "SupplyLinkError", "PowerDatas", "find_library", "regis
            "REPLY_TIMEOUT", "REPLY_NONE", "REPLY_CTRL_RESULT", "REPLY_STATUS", "REPLY_MODEL",
            "RESULT_OPERATION_CORRECT", "RESULT_CHECK_ERROR", "RESULT_ERROR_PARAM",
            "RESULT_ERROR_COMMAND", "RESULT_ERROR_INEFFICACY_COMMAND",
+           "REGULATION_CV", "REGULATION_CC", "REGULATION_UNREGULATED",
            "STATE_PORT_OPEN", "STATE_SEARCHING", "LINK_LOST_SECONDS"]
 
 LIBRARY_NAME = "libSupplyLinkProj.so.1"
@@ -65,6 +66,12 @@ RESULT_CHECK_ERROR = 0x90
 RESULT_ERROR_PARAM = 0xA0
 RESULT_ERROR_COMMAND = 0xB0
 RESULT_ERROR_INEFFICACY_COMMAND = 0xC0
+
+# get_power_datas().reg_model: how the output regulates (anything else, 0 while
+# the output is off, is none of these).
+REGULATION_CV = 4             # constant voltage
+REGULATION_CC = 8             # constant current
+REGULATION_UNREGULATED = 12   # neither holds
 
 RESULT_MEANINGS = {
     RESULT_OPERATION_CORRECT: "done",

@@ -110,6 +110,10 @@ std::string BuildInterfaceDescription() {
                LN_NAMED(SUPPLYLINK_RESULT_CHECK_ERROR), LN_NAMED(SUPPLYLINK_RESULT_ERROR_PARAM),
                LN_NAMED(SUPPLYLINK_RESULT_ERROR_COMMAND),
                LN_NAMED(SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND)},
+              false);
+    WriteEnum(out, "SupplyLinkRegulation",
+              {LN_NAMED(SUPPLYLINK_REGULATION_CV), LN_NAMED(SUPPLYLINK_REGULATION_CC),
+               LN_NAMED(SUPPLYLINK_REGULATION_UNREGULATED)},
               true);
 #undef LN_NAMED
     out << "  ]\n}\n";
