@@ -40,6 +40,7 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, Events events, Recon
     mosquitto_connect_callback_set(client_, &BrokerConnection::OnConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::OnDisconnect);
     mosquitto_message_callback_set(client_, &BrokerConnection::OnMessage);
+    mosquitto_publish_callback_set(client_, &BrokerConnection::OnPublish);
     int code = MOSQ_ERR_SUCCESS;
     if (!settings_.username.empty())
         code = mosquitto_username_pw_set(client_, settings_.username.c_str(),
@@ -153,9 +154,12 @@ bool BrokerConnection::Publish(const std::string& topic, std::string_view payloa
                                bool retain) {
     if (!connected_)
         return false;
+    int messageId = 0;
     const int code =
-        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+        mosquitto_publish(client_, &messageId, topic.c_str(), static_cast<int>(payload.size()),
                           payload.data(), qos, retain);
+    if (code == MOSQ_ERR_SUCCESS && qos > 0)
+        unacknowledged_.insert(messageId);
     Activity();
     return code == MOSQ_ERR_SUCCESS;
 }
@@ -167,24 +171,35 @@ void BrokerConnection::Subscribe(const std::string& filter, int qos) {
     Activity();
 }
 
+bool BrokerConnection::PumpUntil(Clock::time_point until) {
+    const auto now = Clock::now();
+    if (Socket() < 0 || now >= until)
+        return false;
+    pollfd fd{Socket(), static_cast<short>(POLLIN | (WantsWrite() ? POLLOUT : 0)), 0};
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    if (::poll(&fd, 1, static_cast<int>(left)) <= 0)
+        return false;
+    if ((fd.revents & POLLOUT) != 0)
+        mosquitto_loop_write(client_, 1);
+    if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && Socket() >= 0)
+        mosquitto_loop_read(client_, 1);
+    return true;
+}
+
 void BrokerConnection::Close(std::chrono::milliseconds limit) {
     closing_ = true;
     retryPending_ = false;
     if (!connected_)
         return;
+    const auto until = Clock::now() + limit;
+    // Closing with acknowledgements still unread would reset the connection,
+    // and a reset drops the DISCONNECT with it: the broker would publish the
+    // will after all.
+    while (!unacknowledged_.empty() && PumpUntil(until)) {
+    }
     mosquitto_disconnect(client_);
     // The library closes the socket once the DISCONNECT is out.
-    const auto until = Clock::now() + limit;
-    while (Socket() >= 0 && Clock::now() < until) {
-        pollfd fd{Socket(), static_cast<short>(POLLIN | (WantsWrite() ? POLLOUT : 0)), 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0)
-            break;
-        if ((fd.revents & POLLOUT) != 0)
-            mosquitto_loop_write(client_, 1);
-        if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && Socket() >= 0)
-            mosquitto_loop_read(client_, 1);
+    while (Socket() >= 0 && PumpUntil(until)) {
     }
     connected_ = false;
 }
@@ -211,9 +226,15 @@ void BrokerConnection::OnConnect(mosquitto*, void* context, int code) {
 void BrokerConnection::OnDisconnect(mosquitto*, void* context, int code) {
     auto* self = static_cast<BrokerConnection*>(context);
     self->connected_ = false;
+    // Clean sessions: nothing sent before is acknowledged on the next connection.
+    self->unacknowledged_.clear();
     if (self->closing_)
         return;
     self->ScheduleRetry(code == MOSQ_ERR_SUCCESS ? "disconnected" : "lost: " + LibraryError(code));
+}
+
+void BrokerConnection::OnPublish(mosquitto*, void* context, int messageId) {
+    static_cast<BrokerConnection*>(context)->unacknowledged_.erase(messageId);
 }
 
 void BrokerConnection::OnMessage(mosquitto*, void* context, const mosquitto_message* message) {

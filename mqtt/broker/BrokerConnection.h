@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,15 +80,19 @@ public:
     // Kept for the life of the connection and renewed on every reconnect.
     void Subscribe(const std::string& filter, int qos);
 
-    // Sends what is still queued (the caller's last publishes), then a
-    // DISCONNECT, so that the broker keeps the will to itself; waits at most
-    // `limit` for the socket.
+    // Waits until the broker has acknowledged the messages published with
+    // QoS 1 (the caller's last words), then sends a DISCONNECT, so that the
+    // broker keeps the will to itself; waits at most `limit` in all.
     void Close(std::chrono::milliseconds limit);
 
 private:
     static void OnConnect(mosquitto*, void* self, int code);
     static void OnDisconnect(mosquitto*, void* self, int code);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void OnPublish(mosquitto*, void* self, int messageId);
+    // One round of the socket for Close(); false when the time is up or the
+    // socket is gone.
+    bool PumpUntil(Clock::time_point until);
 
     void Attempt();
     void ScheduleRetry(const std::string& why);
@@ -100,6 +105,7 @@ private:
     ReconnectBackoff backoff_;
     mosquitto* client_ = nullptr;
     std::vector<std::pair<std::string, int>> subscriptions_;
+    std::set<int> unacknowledged_; // QoS 1 publishes the broker has not confirmed
     bool started_ = false;
     bool everConnected_ = false;
     bool connected_ = false;

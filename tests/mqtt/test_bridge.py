@@ -212,6 +212,10 @@ class WhenThingsGoAway(unittest.TestCase):
                                       since=mark, timeout=10)
                 if number == signal.SIGTERM:
                     self.assertEqual(code, 0, "\n".join(bridge.log))
+                    # A clean end leaves the will unsent: one "offline", the bridge's own.
+                    time.sleep(1)
+                    self.assertEqual([m[2] for m in self.sub.since(mark)
+                                      if m[1] == ROOT + "/bridge"], ["offline"])
                 else:
                     # The killed bridge never said its supplies were offline.
                     self.assertFalse([m for m in self.sub.since(mark)
