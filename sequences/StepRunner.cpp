@@ -1,10 +1,13 @@
 #include "sequences/StepRunner.h"
 
+#include "core/LinkRules.h"
+
 namespace ln {
 
 namespace {
 
-constexpr std::uint8_t kLinkLostAfterTicks = 10;
+// The core's rule, counted in the program's poll ticks.
+constexpr std::uint8_t kLinkLostAfterTicks = core::kLinkLostAfterTicks;
 // A frame is 26 bytes; each byte takes ten bit times on an 8N1 line.
 constexpr std::int64_t kBitsPerExchange = 2 * 26 * 10;
 constexpr std::chrono::microseconds kSilenceWindow{100000};
@@ -35,7 +38,7 @@ void StepRunner::NewBatch() {
 }
 
 void StepRunner::StartBatch(std::int32_t steps) {
-    pollStatus_ = false;
+    SetMode(RunnerMode::Batch);
     pendingSteps_ = steps;
     NewBatch();
     if (link_ != nullptr)
@@ -43,7 +46,7 @@ void StepRunner::StartBatch(std::int32_t steps) {
 }
 
 void StepRunner::RestartBatch() {
-    pollStatus_ = false;
+    SetMode(RunnerMode::Batch);
     NewBatch();
 }
 
@@ -74,7 +77,7 @@ TickOutcome StepRunner::Tick() {
     // has the port searched for again.
     if (link_ == nullptr || !MaySendNow() || !link_->GetLinkState().portOpen)
         return outcome;
-    if (pollStatus_) {
+    if (mode_ == RunnerMode::Polling) {
         link_->SetPowerReadOutputData();
         Sent();
         outcome.StatusRequested = true;
@@ -101,7 +104,7 @@ void StepRunner::StepAnswered() {
 bool StepRunner::FinishBatchIfDone() {
     if (doneSteps_ < pendingSteps_)
         return false;
-    pollStatus_ = true;
+    SetMode(RunnerMode::Polling);
     doneSteps_ = 0;
     return true;
 }

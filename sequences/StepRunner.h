@@ -33,6 +33,11 @@ public:
     static const SteadyMonotonicClock& Instance();
 };
 
+// What the poll ticks do: ask for the status, or send the current batch's
+// steps until each is answered. A runner starts in Batch with nothing to send,
+// so the first finished batch (the model request) brings polling.
+enum class RunnerMode { Polling, Batch };
+
 // What a tick did, so the panel can blink its lamps and write its status texts.
 struct TickOutcome {
     bool LinkLost = false;        // declared lost on this tick; a model request is prepared
@@ -53,7 +58,8 @@ public:
     // (about 155 ms at 9600 baud).
     std::chrono::microseconds ExchangeTime() const;
 
-    bool PollStatus() const { return pollStatus_; }
+    RunnerMode Mode() const { return mode_; }
+    bool PollStatus() const { return mode_ == RunnerMode::Polling; }
     std::int32_t PendingSteps() const { return pendingSteps_; }
     std::int32_t DoneSteps() const { return doneSteps_; }
     std::uint8_t SilentTicks() const { return silentTicks_; }
@@ -85,6 +91,7 @@ private:
         IMonotonicClock::time_point SentAt;
         std::uint64_t Batch;
     };
+    void SetMode(RunnerMode mode) { mode_ = mode; }
     void NewBatch();
     bool MaySendNow() const;
     void Sent();
@@ -92,7 +99,7 @@ private:
     const IMonotonicClock& clock_;
     ISupplyLinkHost* link_ = nullptr;
     std::int32_t baud_ = 9600;
-    bool pollStatus_ = false;
+    RunnerMode mode_ = RunnerMode::Batch;
     std::int32_t pendingSteps_ = 0;
     std::int32_t doneSteps_ = 0;
     std::uint8_t silentTicks_ = 0;
