@@ -248,6 +248,31 @@ class WhenThingsGoAway(unittest.TestCase):
                         self.bench.bridge.log)
 
 
+class Searching(unittest.TestCase):
+    def test_search_publishes_the_supplies_it_finds_and_nothing_for_empty_ports(self):
+        with tempfile.TemporaryDirectory() as folder:
+            broker = Broker(folder)
+            sims = {port: Simulator(os.path.join(folder, "COM%d" % port), "--pc-control")
+                    for port in (1, 3)}
+            sub = Subscriber(broker.port, ROOT + "/#")
+            bridge = Bridge(broker.port, {port: sim.link for port, sim in sims.items()},
+                            "--search", "--name", "3=bench-psu")
+            try:
+                for supply in ("com1", "bench-psu"):
+                    sub.wait_for(topic(supply, "state"), lambda p: p == "online")
+                    sub.wait_for_json(topic(supply, "status"))
+                # Long enough for the empty ports to count as lost, had they been expected.
+                time.sleep(3)
+                supplies = {name.split("/")[2] for _, name, _, _ in sub.since()} - {"bridge"}
+                self.assertEqual(supplies, {"com1", "bench-psu"})
+            finally:
+                self.assertEqual(bridge.stop(), 0, bridge.log)
+                sub.close()
+                for sim in sims.values():
+                    sim.stop()
+                broker.stop()
+
+
 class BehindALoginAndTls(unittest.TestCase):
     """A broker as a lab network should run it: TLS only, no anonymous clients."""
 
