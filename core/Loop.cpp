@@ -38,7 +38,13 @@ Loop::~Loop() {
 
 Loop::Id Loop::WatchReadable(int fd, Callback onReadable) {
     const Id id = nextId_++;
-    watches_.emplace(id, Watch{fd, std::make_shared<Callback>(std::move(onReadable))});
+    watches_.emplace(id, Watch{fd, POLLIN, std::make_shared<Callback>(std::move(onReadable))});
+    return id;
+}
+
+Loop::Id Loop::WatchWritable(int fd, Callback onWritable) {
+    const Id id = nextId_++;
+    watches_.emplace(id, Watch{fd, POLLOUT, std::make_shared<Callback>(std::move(onWritable))});
     return id;
 }
 
@@ -81,7 +87,7 @@ void Loop::RunOnce(Clock::time_point until) {
     ids.reserve(watches_.size());
     fds.push_back({wakeFd_, POLLIN, 0});
     for (const auto& [id, watch] : watches_) {
-        fds.push_back({watch.fd, POLLIN, 0});
+        fds.push_back({watch.fd, watch.events, 0});
         ids.push_back(id);
     }
     const int timeout = TimeoutMs(std::min(until, NextDeadline()));
@@ -92,7 +98,7 @@ void Loop::RunOnce(Clock::time_point until) {
             [[maybe_unused]] const ssize_t got = read(wakeFd_, &count, sizeof count);
         }
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            if ((fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            if ((fds[i + 1].revents & (fds[i + 1].events | POLLHUP | POLLERR)) == 0)
                 continue;
             // An earlier callback of this round may have cancelled this watch.
             const auto watch = watches_.find(ids[i]);

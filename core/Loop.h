@@ -41,6 +41,10 @@ public:
     // onReadable runs each round while fd is readable (or hung up: a reader
     // must learn of that too).
     Id WatchReadable(int fd, Callback onReadable);
+    // onWritable runs each round while fd takes output (or has failed). Watch
+    // only while there is something to write: a socket is nearly always
+    // writable, and the loop would never sleep.
+    Id WatchWritable(int fd, Callback onWritable);
     // Runs once, in the first round at or after `when`; timers due at the same
     // moment run in the order they were added.
     Id CallAt(Clock::time_point when, Callback callback);
@@ -70,6 +74,7 @@ public:
 private:
     struct Watch {
         int fd;
+        short events;                       // POLLIN or POLLOUT
         std::shared_ptr<Callback> callback; // shared: a callback may cancel itself
     };
     using TimerKey = std::pair<Clock::time_point, Id>;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -84,6 +85,32 @@ TEST(Loop, ATimerRearmedForNowWaitsForTheNextRound) {
     pipe.Put('x');
     EXPECT_TRUE(loop.RunUntil([&] { return read; }, Clock::now() + 5s));
     EXPECT_LE(ticks, 2);
+}
+
+// A socket's output queue is watched only while it is full: the watch must
+// wait for room, then run.
+TEST(Loop, AWriteWatchRunsOnceThereIsRoomAndNotBefore) {
+    Loop loop;
+    Pipe pipe;
+    ASSERT_EQ(::fcntl(pipe.fds[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (::write(pipe.fds[1], block.data(), block.size()) > 0) {
+    }
+    int runs = 0;
+    Loop::Id watch = 0;
+    watch = loop.WatchWritable(pipe.fds[1], [&] {
+        ++runs;
+        loop.Cancel(watch);
+    });
+    loop.RunOnce(Clock::now() + 50ms);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(::fcntl(pipe.fds[0], F_SETFL, O_NONBLOCK), 0);
+    std::string room(4096, '\0');
+    while (::read(pipe.fds[0], room.data(), room.size()) > 0) {
+    }
+    EXPECT_TRUE(loop.RunUntil([&] { return runs > 0; }, Clock::now() + 5s));
+    loop.RunOnce(Clock::now() + 20ms);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(Loop, QuitFromAnotherThreadEndsRun) {
