@@ -34,9 +34,12 @@
 
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -404,13 +407,18 @@ TEST_F(MainWindowTest, PanelReadsWellFromItsMinimumSizeUp) {
             auto* plot = window->findChild<QwtPlot*>(name);
             ASSERT_NE(plot, nullptr);
             const QFontMetrics metrics(plot->axisWidget(QwtPlot::yLeft)->font());
-            const auto ticks = [&](int axis) {
-                return plot->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick).size();
+            // The closest two neighbouring labels on an axis, in pixels.
+            const auto closest = [&](int axis) {
+                const QwtScaleMap map = plot->canvasMap(axis);
+                const QList<double> ticks = plot->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick);
+                double least = 1e9;
+                for (int i = 1; i < ticks.size(); ++i)
+                    least = std::min(
+                        least, std::abs(map.transform(ticks[i]) - map.transform(ticks[i - 1])));
+                return least;
             };
-            EXPECT_LE(ticks(QwtPlot::yLeft) * metrics.height(), plot->canvas()->height()) << name;
-            EXPECT_LE(ticks(QwtPlot::xBottom) * metrics.horizontalAdvance("100 "),
-                      plot->canvas()->width())
-                << name;
+            EXPECT_GE(closest(QwtPlot::yLeft), metrics.height()) << name;
+            EXPECT_GE(closest(QwtPlot::xBottom), metrics.horizontalAdvance("100 ")) << name;
         }
     }
 }
