@@ -93,14 +93,30 @@ ChartLegend::Layout ChartLegend::LayOut(const std::vector<QStringList>& rows) co
     return layout;
 }
 
-QSize ChartLegend::sizeHint() const {
-    const QSizeF size = LayOut(ChartLegendRows(plot_)).Size;
+const ChartLegend::Layout& ChartLegend::Current() const {
+    std::vector<QStringList> rows = ChartLegendRows(plot_);
+    if (layoutRevision_ == 0 || rows != rows_ || font() != rowsFont_) {
+        rows_ = std::move(rows);
+        rowsFont_ = font();
+        layout_ = LayOut(rows_);
+        ++layoutRevision_;
+    }
+    return layout_;
+}
+
+QSize ChartLegend::WholePixels(const QSizeF& size) {
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
+QSize ChartLegend::sizeHint() const {
+    return WholePixels(Current().Size);
+}
+
 bool ChartLegend::Refresh() {
-    update();
-    const QSize size = sizeHint();
+    const std::size_t before = layoutRevision_;
+    const QSize size = WholePixels(Current().Size);
+    if (layoutRevision_ != before)
+        update();
     if (size == laidOut_)
         return false;
     laidOut_ = size;
@@ -111,8 +127,8 @@ bool ChartLegend::Refresh() {
 void ChartLegend::renderLegend(QPainter* painter, const QRectF& rect, bool fillBackground) const {
     if (fillBackground)
         painter->fillRect(rect, palette().window());
-    const auto rows = ChartLegendRows(plot_);
-    const Layout layout = LayOut(rows);
+    const Layout& layout = Current();
+    const std::vector<QStringList>& rows = rows_;
     const QColor ink = palette().color(QPalette::WindowText);
     painter->save();
     double y = rect.top() + kPadding;

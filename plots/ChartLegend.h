@@ -38,8 +38,8 @@ public:
     };
     Layout LayOut(const std::vector<QStringList>& rows) const;
 
-    // New values: repaints; true when a text outgrew its column and the plot has to
-    // make room.
+    // New values: repaints when a text changed; true when a text outgrew its column
+    // and the plot has to make room.
     bool Refresh();
 
 public slots:
@@ -50,7 +50,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The layout of the present rows. Every reading asks for it (the size check,
+    // the repaint), so it is measured again only when a text or the font changed.
+    const Layout& Current() const;
+    static QSize WholePixels(const QSizeF& size);
+
     ChartPlot& plot_;
+    mutable std::vector<QStringList> rows_;
+    mutable QFont rowsFont_;
+    mutable Layout layout_;
+    mutable std::size_t layoutRevision_ = 0; // 0: nothing laid out yet
     // Each column's widest text since the last clear, so that the legend widens
     // once for a longer number rather than jumping with every value.
     mutable std::vector<double> widest_;

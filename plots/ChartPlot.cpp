@@ -12,9 +12,11 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_directpainter.h>
 #include <qwt_plot_grid.h>
+#include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ln {
 
@@ -36,6 +38,10 @@ ChartPlot::ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* pa
     setPalette(frame);
     setCanvasBackground(Qt::black);
     setAutoReplot(false);
+    // Every reading changes the canvas. A picture of it kept beside the window's
+    // own would be thrown away and drawn again on each replot, and a new segment
+    // painted into both.
+    static_cast<QwtPlotCanvas*>(canvas())->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
 
     auto* grid = new QwtPlotGrid;
     grid->setMajorPen(QColor(128, 128, 128), 0, Qt::DotLine);
@@ -93,15 +99,35 @@ void ChartPlot::AppendPoint(std::size_t channel, ChartPoint point) {
     const AppendEffect effect = model_.AppendPoint(channel, point);
     if (!isVisible())
         return; // drawn when shown
-    if (effect.NeedsReplot()) {
+    if (effect.AxesMoved) {
         ++replots_;
         Refresh();
         return;
     }
+    if (effect.VisibleDrop) {
+        // The ring dropped its oldest point while the axes stood: the trace changed
+        // at both ends but no scale did, so the axes keep their labels and layout.
+        ++replots_;
+        static_cast<QwtPlotCanvas*>(canvas())->replot();
+        UpdateLegend();
+        return;
+    }
     const std::size_t n = model_.Points(channel).Size();
     if (n >= 2)
-        directPainter_->drawSeries(curves_[channel], int(n - 2), int(n - 1));
+        DrawNewestSegment(channel, n);
     UpdateLegend();
+}
+
+void ChartPlot::DrawNewestSegment(std::size_t channel, std::size_t size) {
+    // Only the segment's box is painted and sent to the display, not the canvas.
+    QwtPlotCurve* curve = curves_[channel];
+    const QRectF segment = qwtBoundingRect(*curve->data(), int(size - 2), int(size - 1));
+    const QRect box =
+        QwtScaleMap::transform(canvasMap(curve->xAxis()), canvasMap(curve->yAxis()), segment)
+            .toAlignedRect();
+    const int margin = int(std::ceil(curve->pen().widthF())) + 1;
+    directPainter_->setClipRegion(box.adjusted(-margin, -margin, margin, margin));
+    directPainter_->drawSeries(curve, int(size - 2), int(size - 1));
 }
 
 void ChartPlot::Refresh() {

@@ -109,6 +109,7 @@ private:
     void SetChannelTitle(std::size_t channel, const QString& text);
     void SetLegendHeading(int column, const QString& text);
     void SyncAxes();
+    void DrawNewestSegment(std::size_t channel, std::size_t size);
     void FitLabelCounts();
     void UpdateLegend();
 

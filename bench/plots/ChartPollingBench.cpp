@@ -2,13 +2,20 @@
 // through the real link library with both strip charts live and the large
 // voltage chart open: CPU over the steady state and peak resident memory.
 // The supply drives a load that changes every few seconds, so the traces move.
-// Usage: chart_polling_bench [seconds, default 30] [--xvfb] [--screens DIR]
+// Usage: chart_polling_bench [seconds, default 30] [--xvfb] [--open-after S]
+//                            [--screens DIR]
+//   --open-after S polls S seconds (default 3) before the large chart opens and the
+//                  measured stretch begins; from about 100 s on the strip charts
+//                  scroll with every reading, their steady state on a desktop
 //   --xvfb         draws on an Xvfb server of its own, as on a desktop, instead of
 //                  the offscreen platform (a DISPLAY already set is used as it is)
 //   --screens DIR  also writes pictures of the windows to DIR: the front panel at
 //                  the end, the large chart with its cursors and limits shown, and
 //                  the two previews with sample plans, and the large chart's printout
 //                  as a PDF.
+// Run under callgrind (valgrind --tool=callgrind --collect-atstart=no), it counts
+// the instructions of the measured stretch alone, a figure that does not depend
+// on what else the machine is doing.
 #include "panel/MainWindow.h"
 #include "panel/WindowSet.h"
 #include "plots/ChartOutput.h"
@@ -36,6 +43,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -82,6 +90,7 @@ void GrabModal(QDialog* dialog, const std::function<void()>& open, const std::st
 
 int main(int argc, char** argv) {
     int seconds = 30;
+    int openAfter = 3;
     std::string screens;
     pid_t xvfb = -1;
     for (int i = 1; i < argc; ++i) {
@@ -90,6 +99,8 @@ int main(int argc, char** argv) {
             xvfb = ln::bench::StartXvfb();
         else if (arg == "--xvfb")
             continue;
+        else if (arg == "--open-after" && i + 1 < argc)
+            openAfter = std::atoi(argv[++i]);
         else if (arg == "--screens" && i + 1 < argc)
             screens = fs::absolute(argv[++i]).string();
         else
@@ -129,6 +140,8 @@ int main(int argc, char** argv) {
     double cpuFrom = 0;
     double cpuTo = 0;
     std::size_t points = 0;
+    std::size_t readingsFrom = 0;
+    std::size_t readingsTo = 0;
     {
         QApplication app(argc, argv);
         ln::WindowSet windows;
@@ -151,13 +164,26 @@ int main(int argc, char** argv) {
                 std::perror("load");
         });
         loads.start(4000);
-        // Three seconds to find the supply, then the large chart opens (modally,
+        // Readings taken, counted on the voltage strip chart's statistics.
+        const auto readings = [&charts] {
+            return charts.iPlotVoltage()->Model().Points(0).Stats().Count;
+        };
+        // Some seconds to find the supply, then the large chart opens (modally,
         // as a double-click opens it) and the measured stretch begins.
-        QTimer::singleShot(3000, &app, [&] {
+        QTimer::singleShot(openAfter * 1000, &app, [&] {
             ln::TFormLargeChart* large = charts.VoltageLargeChart();
-            QTimer::singleShot(0, large, [&] { cpuFrom = CpuSeconds(); });
+            QTimer::singleShot(0, large, [&] {
+                CALLGRIND_ZERO_STATS;
+                CALLGRIND_START_INSTRUMENTATION;
+                CALLGRIND_TOGGLE_COLLECT;
+                cpuFrom = CpuSeconds();
+                readingsFrom = readings();
+            });
             QTimer::singleShot(seconds * 1000, large, [&, large] {
                 cpuTo = CpuSeconds();
+                readingsTo = readings();
+                CALLGRIND_TOGGLE_COLLECT;
+                CALLGRIND_DUMP_STATS_AT("measured stretch");
                 points = large->Chart().Model().Points(0).Size();
                 if (!screens.empty()) {
                     for (const char* button :
@@ -197,13 +223,15 @@ int main(int argc, char** argv) {
     fs::current_path("/");
     fs::remove_all(work);
 
-    std::printf("front panel with charts polling the simulated supply (%d s, %s)\n", seconds,
-                std::getenv("DISPLAY") != nullptr ? "X display" : "offscreen");
+    std::printf("front panel with charts polling the simulated supply (%d s after %d s, %s)\n",
+                seconds, openAfter, std::getenv("DISPLAY") != nullptr ? "X display" : "offscreen");
     std::printf("  CPU, both strip charts and the large chart live  %.2f %% of one core"
                 "  (goal < 1 %%)\n",
                 100.0 * (cpuTo - cpuFrom) / seconds);
     std::printf("  peak resident memory                              %.1f MB  (goal < 60 MB)\n",
                 peakKb / 1024.0);
     std::printf("  points in the large chart at the end              %zu\n", points);
+    std::printf("  readings in the measured stretch                  %zu\n",
+                readingsTo - readingsFrom);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -14,6 +16,9 @@
 #include <qwt_abstract_legend.h>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
 
 namespace ln {
 namespace {
@@ -127,6 +132,80 @@ QRect InkOf(const QImage& image) {
     return ink;
 }
 
+// A device of a printer's resolution that keeps, for each text drawn on it, the
+// text and whether it overflowed the box it was laid out in. QPainter clips a
+// text to its box only when the text does not fit, so a clip in force while a
+// text is drawn is a text too large for its cell; pixels would not show it, as
+// the clip hides the overflow.
+class TextRecordingDevice : public QPaintDevice {
+public:
+    struct Text {
+        QString String;
+        QRectF Box;  // where the glyphs reach
+        QRectF Cell; // the clip in force; empty when there was none
+    };
+
+    TextRecordingDevice(QSize size, int dpi) : size_(size), dpi_(dpi) {}
+    ~TextRecordingDevice() override = default;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Text>& Texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return int(size_.width() * 25.4 / dpi_);
+        case PdmHeightMM:
+            return int(size_.height() * 25.4 / dpi_);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi_;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            Text text{
+                item.text(),
+                QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()),
+                QRectF()};
+            if (painter()->hasClipping())
+                text.Cell = painter()->clipBoundingRect();
+            texts.push_back(text);
+        }
+        Type type() const override { return User; }
+        std::vector<Text> texts;
+    };
+
+    QSize size_;
+    int dpi_;
+    mutable Engine engine_;
+};
+
 TEST_F(ChartOutputTest, TheLegendKeepsItsTextInsideItsBoxOnAPrinter) {
     QwtAbstractLegend* legend = window->Chart().legend();
     ASSERT_NE(legend, nullptr);
@@ -140,8 +219,24 @@ TEST_F(ChartOutputTest, TheLegendKeepsItsTextInsideItsBoxOnAPrinter) {
     const double scale = double(kPrinterDpi) / window->Chart().logicalDpiX();
     const QSizeF size(legend->sizeHint());
     const QRectF box(QPointF(10, 10), size);
-    QImage image((QSizeF(size.width() + 20, size.height() + 20) * scale).toSize(),
-                 QImage::Format_RGB32);
+    const QSize page = (QSizeF(size.width() + 20, size.height() + 20) * scale).toSize();
+
+    TextRecordingDevice printer(page, kPrinterDpi);
+    {
+        QPainter painter(&printer);
+        painter.scale(scale, scale);
+        legend->renderLegend(&painter, box, false);
+    }
+    // The headings and the channel's title and three values.
+    EXPECT_GE(printer.Texts().size(), 8u);
+    for (const TextRecordingDevice::Text& text : printer.Texts()) {
+        EXPECT_TRUE(text.Cell.isEmpty())
+            << text.String.toStdString() << " is " << text.Box.width() << "x" << text.Box.height()
+            << " in a cell of " << text.Cell.width() << "x" << text.Cell.height();
+        EXPECT_TRUE(box.contains(text.Box)) << text.String.toStdString();
+    }
+
+    QImage image(page, QImage::Format_RGB32);
     image.setDotsPerMeterX(int(kPrinterDpi / 0.0254));
     image.setDotsPerMeterY(int(kPrinterDpi / 0.0254));
     image.fill(Qt::white);
