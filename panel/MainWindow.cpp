@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "about/HelpWindow.h"
 #include "common/StringRecord.h"
+#include "core/LinkRules.h"
 #include "language/ApplyLanguage.h"
 #include "language/CodePage.h"
 #include "language/LanguageId.h"
@@ -41,11 +42,11 @@ namespace ln {
 
 namespace {
 
-constexpr int kPollIntervalMs = 200;
+constexpr int kPollIntervalMs = static_cast<int>(core::kPollInterval.count());
 
 // A creation step that failed: the step number and the user's message.
 struct CreationStopped {
-    int step;
+    CreationStep step;
     std::string message;
 };
 
@@ -65,7 +66,7 @@ private:
     int intervalMs_;
 };
 
-template <typename Step> void RunStep(int number, Step&& step) {
+template <typename Step> void RunStep(CreationStep number, Step&& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -94,36 +95,37 @@ TFormMain::~TFormMain() {
 void TFormMain::FormCreate() {
     try {
         // Translations live in the working folder with the other shipped files.
-        RunStep(1, [&] {
+        RunStep(CreationStep::ReadLanguageTable, [&] {
             languageTable_ = std::make_unique<TLoadSource>(std::string(), SystemLanguageId());
             languageTable_->ReadSource();
         });
-        RunStep(2, [&] {
+        RunStep(CreationStep::ApplyLanguage, [&] {
             unfoundTexts_ = ApplyLanguage(this, languageTable_.get(), MainWindowLanguagePlan());
         });
         // Until a parameter file says otherwise the hot keys keep these captions.
         for (int k = 0; k < kHotKeyCount; ++k)
             parameters_.HotKeyCaptions[k] = tbFastKey[k]->text().toStdString();
         codePage_ = AnsiCodePage(SystemLanguageId());
-        RunStep(3, [&] {
+        RunStep(CreationStep::MessageTexts, [&] {
             InitMessageTexts(model_.Messages, languageTable_.get());
             sequences_->SetTitles(model_.Messages);
         });
         // The per-user working folder holds every file that ships beside the program.
         exeFolder_ = QDir::currentPath().toStdString() + "/";
         // Step 5: the sequence state and step lists were made with their pages.
-        RunStep(6, [&] {
+        RunStep(CreationStep::WindowIcon, [&] {
             OpenForReading("Icon.ico");
             const QIcon icon(QStringLiteral("Icon.ico"));
             setWindowIcon(icon);
             QApplication::setWindowIcon(icon);
         });
-        RunStep(7, [&] { model_.SetPowerTypes(LoadPowerTypes("PowerType.dat")); });
+        RunStep(CreationStep::PowerTypes,
+                [&] { model_.SetPowerTypes(LoadPowerTypes("PowerType.dat")); });
         model_.ModelName.clear();
         // Step 9: Qt layouts keep the controls in proportion; nothing to record.
-        RunStep(10, [&] { LoadSettings(); });
-        RunStep(11, [&] { CreateLink(); });
-        RunStep(12, [&] { model_.ApplyLinkSettings(config_); });
+        RunStep(CreationStep::LoadSettings, [&] { LoadSettings(); });
+        RunStep(CreationStep::CreateLink, [&] { CreateLink(); });
+        RunStep(CreationStep::ApplyLinkSettings, [&] { model_.ApplyLinkSettings(config_); });
         model_.IdentifyAtNextTick();
         PrepareGridsAndDialogs();
         ShowStoredSettings();
@@ -170,7 +172,7 @@ void TFormMain::FormClose() {
     // Written whatever the reload choice says, so the last parameters are on
     // disk. Not when creation stopped before they were read: that would put an
     // empty set over the user's file.
-    if (stoppedAt_ == 0 || stoppedAt_ > 10)
+    if (stoppedAt_ == CreationStep::Completed || stoppedAt_ > CreationStep::LoadSettings)
         SaveParameters("AllParam.Par");
     languageTable_.reset();
 }

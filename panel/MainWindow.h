@@ -37,6 +37,22 @@ class TLoadSource;
 class MainWindowCharts;
 class SequencePages;
 
+// The steps of the main window's creation, numbered as the user's message
+// and the start-up trace number them; a failure stops creation at its step.
+enum class CreationStep : int {
+    Completed = 0, // creation ran to the end
+    ReadLanguageTable = 1,
+    ApplyLanguage = 2,
+    MessageTexts = 3,
+    // 4: the window's own widgets; 5: the sequence pages (made with the window)
+    WindowIcon = 6,
+    PowerTypes = 7,
+    // 8: the model name is cleared; 9: Qt layouts keep the proportions
+    LoadSettings = 10,
+    CreateLink = 11,
+    ApplyLinkSettings = 12,
+};
+
 class TFormMain : public QMainWindow,
                   private IPanelView,
                   private IPanelListener,
@@ -49,7 +65,8 @@ public:
 
     PanelModel& Model() { return model_; }
     // The creation step that failed, or 0 when creation ran to the end.
-    int CreationStoppedAt() const { return stoppedAt_; }
+    int CreationStoppedAt() const { return static_cast<int>(stoppedAt_); }
+    CreationStep CreationStoppedStep() const { return stoppedAt_; }
     const TConfigRecord& Config() const { return config_; }
     const std::string& ExeFolder() const { return exeFolder_; }
     // The language text table, for the other windows' creation (null once closed).
@@ -167,7 +184,7 @@ private:
     HotKeyLimits hotKeyLimits_{hotKeyFields_};
     int codePage_ = 1252;
     std::string exeFolder_;
-    int stoppedAt_ = 0;
+    CreationStep stoppedAt_ = CreationStep::Completed;
     bool closed_ = false;
     bool firstTickSeen_ = false;
 

@@ -93,6 +93,12 @@ RESULT_ERROR_PARAM = 0xA0
 RESULT_ERROR_COMMAND = 0xB0
 RESULT_ERROR_INEFFICACY_COMMAND = 0xC0
 
+# get_power_datas().reg_model: how the output regulates (anything else, 0 while
+# the output is off, is none of these).
+REGULATION_CV = 4             # constant voltage
+REGULATION_CC = 8             # constant current
+REGULATION_UNREGULATED = 12   # neither holds
+
 RESULT_MEANINGS = {
     RESULT_OPERATION_CORRECT: "done",
     RESULT_CHECK_ERROR: "not carried out: the supply saw a wrong checksum, send it again",
@@ -101,11 +107,6 @@ RESULT_MEANINGS = {
     RESULT_ERROR_INEFFICACY_COMMAND: "refused: the supply is under panel control",
 }
 
-
-# get_power_datas().reg_model: how the supply regulates its output.
-REGULATION_CV = 4            # constant voltage
-REGULATION_CC = 8            # constant current
-REGULATION_UNREGULATED = 12  # neither
 
 # SupplyLinkError.kind and the kind handed to a message kind hook: what went
 # wrong, to decide by (the texts are for the user).

@@ -3,6 +3,8 @@
 // measurement noise and an over-temperature flag after sustained high power.
 #pragma once
 
+#include "SupplyLinkProj/supplylink.h"
+
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -23,12 +25,12 @@ struct ElectricalSettings {
     double HotAfterS = 10;
 };
 
-// Regulation bits of the status reply's state byte.
+// Regulation bits of the status reply's state byte, as the library names them.
 enum : std::uint8_t {
     regOff = 0,
-    regConstantVoltage = 4,
-    regConstantCurrent = 8,
-    regUnregulated = 12,
+    regConstantVoltage = SUPPLYLINK_REGULATION_CV,
+    regConstantCurrent = SUPPLYLINK_REGULATION_CC,
+    regUnregulated = SUPPLYLINK_REGULATION_UNREGULATED,
 };
 
 struct Measurement {

@@ -1,5 +1,7 @@
 #include "sim/TrafficLog.h"
 
+#include "SupplyLinkProj/supplylink.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -47,11 +49,11 @@ const char* ResultName(std::uint8_t result) {
 
 const char* ModeName(std::uint8_t mode) {
     switch (mode) {
-    case 4:
+    case SUPPLYLINK_REGULATION_CV:
         return "CV";
-    case 8:
+    case SUPPLYLINK_REGULATION_CC:
         return "CC";
-    case 12:
+    case SUPPLYLINK_REGULATION_UNREGULATED:
         return "unregulated";
     default:
         return "no regulation";

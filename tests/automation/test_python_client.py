@@ -137,6 +137,12 @@ class Module(unittest.TestCase):
             self.assertIn(value, supplylink.RESULT_MEANINGS)
         self.assertEqual(supplylink.describe_result(0x77), "unknown result (0x77)")
 
+    def test_regulation_codes_are_the_librarys(self):
+        enums = {e["name"]: e["values"]
+                 for e in supplylink._Library.get(LIBRARY).description["enums"]}
+        for name, value in enums["SupplyLinkRegulation"].items():
+            self.assertEqual(getattr(supplylink, name[len("SUPPLYLINK_"):]), value, name)
+
     def test_a_handler_error_comes_out_of_the_loop(self):
         simulator = Simulator()
         try:

@@ -226,10 +226,11 @@ typedef int32_t HRESULT;
  * control. */
 #define SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND 0xC0
 
-/* GetPowerDatas' RegModel: how the supply regulates its output. */
+/* GetPowerDatas' RegModel: how the output regulates. Any other value (0 while
+ * the output is off) is none of the three. */
 #define SUPPLYLINK_REGULATION_CV 4           /* constant voltage */
 #define SUPPLYLINK_REGULATION_CC 8           /* constant current */
-#define SUPPLYLINK_REGULATION_UNREGULATED 12 /* neither (output off, or in transition) */
+#define SUPPLYLINK_REGULATION_UNREGULATED 12 /* neither holds */
 
 /* ---- failure kinds ---------------------------------------------------------- */
 /* What went wrong, for callers that decide by it: the kind of a failing call
