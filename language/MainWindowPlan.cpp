@@ -1,6 +1,6 @@
 #include "language/WindowPlans.h"
 
-#include "plots/ChartTextProperties.h"
+#include "language/ChartTextProperties.h"
 
 namespace ln {
 

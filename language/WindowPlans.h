@@ -1,6 +1,6 @@
 // The index plans of the program's windows, keyed by the objectNames the windows
 // give their widgets. Chart widgets take their texts through the property names
-// declared in plots/ChartTextProperties.h.
+// declared in language/ChartTextProperties.h.
 #pragma once
 
 #include "language/LanguagePlan.h"

@@ -5,9 +5,9 @@
 #include "bridge/PasswordFile.h"
 #include "broker/BrokerConnection.h"
 #include "broker/BrokerOnLoop.h"
-#include "common/OptionReader.h"
-#include "common/StopSignals.h"
 #include "core/Loop.h"
+#include "process/OptionReader.h"
+#include "process/StopSignals.h"
 
 #include <chrono>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "panel/Cover.h"
 
 #include "panel/DataFile.h"
-#include "panel/MessageService.h"
+#include "ui/MessageService.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

@@ -3,8 +3,8 @@
 // shown status reply and confirmed configuration.
 #pragma once
 
-#include "panel/PanelListener.h"
 #include "sequences/HotKeys.h"
+#include "sequences/PanelListener.h"
 
 namespace ln {
 

@@ -13,7 +13,6 @@
 #include "panel/DataFile.h"
 #include "panel/DlgConfigSys.h"
 #include "panel/DlgFastKey.h"
-#include "panel/MessageService.h"
 #include "panel/StartupTrace.h"
 #include "panel/WindowSet.h"
 #include "panel/widgets/IndicatorLamp.h"
@@ -21,6 +20,7 @@
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/SequencePages.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 // component name by which translations and the other parts of the program find it.
 #include "language/NamedWidget.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
 #include "panel/WindowSet.h"
+#include "ui/MessageService.h"
 
 #include "panel/widgets/IndicatorLamp.h"
 #include "panel/widgets/ProportionalRow.h"

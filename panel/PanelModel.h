@@ -9,9 +9,9 @@
 #include "linkhost/SupplyLinkHost.h"
 #include "panel/ClockText.h"
 #include "panel/ConfigFile.h"
-#include "panel/PanelListener.h"
 #include "panel/PowerTypes.h"
 #include "sequences/CommandPanel.h"
+#include "sequences/PanelListener.h"
 #include "sequences/StepRunner.h"
 
 #include <array>

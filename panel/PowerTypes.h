@@ -2,20 +2,14 @@
 // once at start-up from PowerType.dat.
 #pragma once
 
+#include "common/PowerType.h"
+
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
 namespace ln {
-
-struct TPowerType {
-    std::string Name; // as the supply reports it; four-letter names carry a trailing space
-    double MaxVoltage = 0;
-    double MaxCurrent = 0;
-    double ExtraValue = 0; // kept for the file's sake; nothing reads it
-    std::uint8_t Decimals = 0;
-};
 
 // The table holds at most this many models: the record counter is one byte wide.
 constexpr int kMaxPowerTypes = 256;

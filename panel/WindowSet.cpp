@@ -7,11 +7,11 @@
 #include "panel/DlgConfigSys.h"
 #include "panel/DlgFastKey.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
 #include "panel/PendingDialogs.h"
 #include "plots/LargeChartWindow.h"
 #include "plots/PreviewWindows.h"
 #include "sequences/qt/FixedSelect.h"
+#include "ui/MessageService.h"
 
 namespace ln {
 

@@ -6,7 +6,6 @@ set(CMAKE_AUTOMOC ON)
 
 # The custom widgets, with no knowledge of the supply.
 add_library(ln_panel_widgets STATIC
-  MessageService.cpp
   widgets/IndicatorLamp.cpp
   widgets/NumericField.cpp
   widgets/ProportionalRow.cpp
@@ -14,7 +13,7 @@ add_library(ln_panel_widgets STATIC
   widgets/SupplyKnob.cpp
   widgets/ToggleSwitch.cpp)
 target_include_directories(ln_panel_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
-target_link_libraries(ln_panel_widgets PUBLIC ln_common Qt5::Widgets ${QWT_LIBRARY})
+target_link_libraries(ln_panel_widgets PUBLIC ln_common ln_ui Qt5::Widgets ${QWT_LIBRARY})
 
 # The windows: everything of the program but its entry point, so tests can build them.
 add_library(ln_panel_windows STATIC

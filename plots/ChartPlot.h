@@ -1,7 +1,7 @@
 // A chart widget: a Qwt plot that draws a ChartModel. Curves read the model's
 // point stores directly; an append that leaves the axes standing draws only the
 // new segment, one that moves them replots. The texts the translation plans set
-// are declared properties (plots/ChartTextProperties.h).
+// are declared properties (language/ChartTextProperties.h).
 #pragma once
 
 #include "plots/ChartModel.h"

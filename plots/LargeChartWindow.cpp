@@ -1,12 +1,12 @@
 #include "plots/LargeChartWindow.h"
 
-#include "panel/MessageService.h"
 #include "plots/ChartCursors.h"
 #include "plots/ChartNavigation.h"
 #include "plots/ChartOutput.h"
 #include "plots/ChartPlot.h"
 #include "plots/ChartWindowParts.h"
 #include "plots/PointsCsv.h"
+#include "ui/MessageService.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

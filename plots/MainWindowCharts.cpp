@@ -1,9 +1,9 @@
 #include "plots/MainWindowCharts.h"
 
-#include "panel/MessageService.h"
 #include "plots/ChartPlot.h"
 #include "plots/LargeChartWindow.h"
 #include "plots/PreviewWindows.h"
+#include "ui/MessageService.h"
 
 #include <QAction>
 #include <QMenu>

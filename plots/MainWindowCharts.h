@@ -4,8 +4,8 @@
 // chart's span and limits, and a double-click opens the large chart.
 #pragma once
 
-#include "panel/PanelListener.h"
 #include "plots/PreviewPlans.h"
+#include "sequences/PanelListener.h"
 #include "sequences/StepRecords.h"
 
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "plots/PreviewWindows.h"
 
-#include "panel/MessageService.h"
 #include "plots/ChartNavigation.h"
 #include "plots/ChartOutput.h"
 #include "plots/ChartPlot.h"
 #include "plots/ChartWindowParts.h"
+#include "ui/MessageService.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

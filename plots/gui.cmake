@@ -24,4 +24,4 @@ add_library(ln_plots_windows STATIC
   LargeChartWindow.cpp
   PreviewWindows.cpp
   MainWindowCharts.cpp)
-target_link_libraries(ln_plots_windows PUBLIC ln_plots_widgets ln_panel_widgets ln_sequences)
+target_link_libraries(ln_plots_windows PUBLIC ln_plots_widgets ln_ui ln_sequences)

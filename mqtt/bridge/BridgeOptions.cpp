@@ -1,7 +1,7 @@
 #include "bridge/BridgeOptions.h"
 
 #include "bridge/TopicNames.h"
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "panel/widgets/NumericField.h"
 
 #include "common/NumberText.h"
-#include "panel/MessageService.h"
+#include "ui/MessageService.h"
 
 namespace ln {
 

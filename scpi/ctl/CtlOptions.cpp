@@ -1,6 +1,6 @@
 #include "ctl/CtlOptions.h"
 
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 
 #include <cctype>
 

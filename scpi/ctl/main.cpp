@@ -1,7 +1,7 @@
 // ln4300-ctl: the supply from the shell.
-#include "common/OptionReader.h"
-#include "common/StopSignals.h"
 #include "ctl/CtlCommands.h"
+#include "process/OptionReader.h"
+#include "process/StopSignals.h"
 
 #include <iostream>
 #include <unistd.h>

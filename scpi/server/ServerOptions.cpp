@@ -1,6 +1,6 @@
 #include "server/ServerOptions.h"
 
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 #include "server/ListenAddress.h"
 
 namespace ln::scpi {

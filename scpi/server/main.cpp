@@ -1,6 +1,6 @@
 // ln4300-scpi: serves one supply to SCPI clients over TCP.
-#include "common/OptionReader.h"
-#include "common/StopSignals.h"
+#include "process/OptionReader.h"
+#include "process/StopSignals.h"
 #include "server/ServerLoop.h"
 #include "server/ServerOptions.h"
 

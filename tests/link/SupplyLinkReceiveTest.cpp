@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "SupplyLinkProj/supplylink.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -61,7 +62,11 @@ TEST_F(OpenLink, BlocksAreJudgedByLengthAndChecksum) {
         std::int32_t flag;
         std::int32_t ctrlResult;
     } cases[] = {
-        {"one reply", {{0ms, ToBytes(result)}}, {0x12}, 0x12, resOperationCorrect},
+        {"one reply",
+         {{0ms, ToBytes(result)}},
+         {SUPPLYLINK_REPLY_CTRL_RESULT},
+         SUPPLYLINK_REPLY_CTRL_RESULT,
+         resOperationCorrect},
         {"two replies 50 ms apart are one 52-byte block",
          {{0ms, ToBytes(result)}, {50ms, ToBytes(result)}},
          {},
@@ -73,8 +78,16 @@ TEST_F(OpenLink, BlocksAreJudgedByLengthAndChecksum) {
          {},
          0,
          0},
-        {"checksum byte 0x13", {{0ms, ToBytes(checksum13)}}, {0x12}, 0x12, checksum13[3]},
-        {"0x11 and 0x13 inside", {{0ms, ToBytes(holdsFlowBytes)}}, {0x12}, 0x12, 0x13},
+        {"checksum byte 0x13",
+         {{0ms, ToBytes(checksum13)}},
+         {SUPPLYLINK_REPLY_CTRL_RESULT},
+         SUPPLYLINK_REPLY_CTRL_RESULT,
+         checksum13[3]},
+        {"0x11 and 0x13 inside",
+         {{0ms, ToBytes(holdsFlowBytes)}},
+         {SUPPLYLINK_REPLY_CTRL_RESULT},
+         SUPPLYLINK_REPLY_CTRL_RESULT,
+         0x13},
         {"wrong checksum", {{0ms, ToBytes(badChecksum)}}, {0}, 0, 0},
         {"valid frame of an unknown code", {{0ms, ToBytes(otherCode)}}, {0x55}, 0x55, 0},
         {"short block", {{0ms, Bytes(25, 0xAA)}}, {}, 0, 0},
@@ -83,8 +96,8 @@ TEST_F(OpenLink, BlocksAreJudgedByLengthAndChecksum) {
         SCOPED_TRACE(c.name);
         // Start each case from a known reply so a reset of the flag is visible.
         Play({{0ms, ToBytes(BuildResultReply(0, 0))}});
-        ASSERT_EQ(t.reports, std::vector<std::int32_t>{0x12});
-        ASSERT_EQ(link.GetPowerNewDataFlag(), 0x12);
+        ASSERT_EQ(t.reports, std::vector<std::int32_t>{SUPPLYLINK_REPLY_CTRL_RESULT});
+        ASSERT_EQ(link.GetPowerNewDataFlag(), SUPPLYLINK_REPLY_CTRL_RESULT);
         t.reports.clear();
 
         Play(c.pieces);
@@ -107,7 +120,7 @@ TEST_F(OpenLink, StatusAndModelRepliesReplaceTheirFields) {
     status.State = 0x8D;
     status.LocalKey = 0xC8;
     Play({{0ms, ToBytes(BuildStatusReply(0, status))}});
-    ASSERT_EQ(t.reports, std::vector<std::int32_t>{0x26});
+    ASSERT_EQ(t.reports, std::vector<std::int32_t>{SUPPLYLINK_REPLY_STATUS});
 
     PowerDatas datas;
     datas.OutModel = 77; // not the control's to write
@@ -128,7 +141,7 @@ TEST_F(OpenLink, StatusAndModelRepliesReplaceTheirFields) {
     Play({{0ms, ToBytes(BuildModelReply(0, std::string("ABCD", 4), "V2"))}});
     EXPECT_EQ(link.GetPowerModel(), "ABCD ");
     EXPECT_EQ(link.GetPowerVersion(), "V2");
-    EXPECT_EQ(link.GetPowerNewDataFlag(), 0x31);
+    EXPECT_EQ(link.GetPowerNewDataFlag(), SUPPLYLINK_REPLY_MODEL);
     EXPECT_DOUBLE_EQ(link.GetPowerVoltagePreset(), 12.345); // other replies keep the status
     EXPECT_EQ(link.GetPowerBarCode(), "");
 }

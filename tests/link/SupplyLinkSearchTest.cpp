@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "SupplyLinkProj/supplylink.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -130,7 +131,7 @@ TEST(PortSearch, SupplyOnCom3IsFoundAndItsPortStaysOpen) {
     supply.Write(BuildModelReply(0, "43050", "12"));
     ASSERT_TRUE(PumpUntil(*t.link, [&] { return !t.reports.empty(); }));
 
-    EXPECT_EQ(t.reports, std::vector<std::int32_t>{0x31});
+    EXPECT_EQ(t.reports, std::vector<std::int32_t>{SUPPLYLINK_REPLY_MODEL});
     EXPECT_EQ(t.link->GetPowerModel(), "43050");
     EXPECT_FALSE(t.link->Searching());
     t.Advance(5000ms);
@@ -227,7 +228,7 @@ TEST(PortSearch, SaysOnceWhyAPortIsPassedByAndThatNothingWasFound) {
     StartSearch(*t.link);
     t.Advance(250ms * 7); // COM1-5 passed by, COM6 opened, read-model sent
     supply.Write(BuildModelReply(0, "43050", "12"));
-    ASSERT_TRUE(PumpUntil(*t.link, [&] { return t.reports.back() == 0x31; }));
+    ASSERT_TRUE(PumpUntil(*t.link, [&] { return t.reports.back() == SUPPLYLINK_REPLY_MODEL; }));
     t.ports->erase(6);
     t.messages.clear();
     StartSearch(*t.link);

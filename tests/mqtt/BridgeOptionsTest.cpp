@@ -1,7 +1,7 @@
 // The bridge's command line: what the packaged unit and the manual rely on,
 // and the mistakes that must stop the bridge before it touches a broker.
 #include "bridge/BridgeOptions.h"
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "panel/ConfigSysFlow.h"
 
-#include "../sequences/FileBytes.h"
-#include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
+#include "FileBytes.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 

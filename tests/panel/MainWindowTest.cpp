@@ -1,11 +1,11 @@
 #include "panel/MainWindow.h"
-#include "../sequences/FileBytes.h"
 #include "FakeSupplyLink.h"
+#include "FileBytes.h"
 #include "PanelFixtureFiles.h"
 #include "QtTestApp.h"
+#include "SupplyLinkProj/supplylink.h"
 #include "about/About.h"
 #include "panel/DlgConfigSys.h"
-#include "panel/MessageService.h"
 #include "panel/WindowSet.h"
 #include "panel/widgets/NumericField.h"
 #include "panel/widgets/SupplyKnob.h"
@@ -17,6 +17,7 @@
 #include "sequences/qt/SequencePages.h"
 #include "sequences/qt/StepGridView.h"
 #include "sequences/qt/SweepGroup.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -125,14 +126,12 @@ protected:
     // The window polling a recognised supply that reports PC control.
     void BringUpPolling(TFormMain& window) {
         FakeSupplyLink& fake = *link;
-        window.Model().TimerReadDataTimer();
-        fake.Model = "4305A";
-        fake.NewDataFlag = 0x31;
-        fake.OnReceiveData();
-        fake.Status.CtrlModel = 1;
-        fake.Status.VoltageMax = 60;
-        fake.NewDataFlag = 0x26;
-        fake.OnReceiveData();
+        test::BringUpPolling(
+            fake, [&window] { window.Model().TimerReadDataTimer(); },
+            [&fake](std::int32_t code) {
+                fake.NewDataFlag = code;
+                fake.OnReceiveData();
+            });
         fake.TakeCalls();
     }
 
@@ -210,7 +209,7 @@ TEST_F(MainWindowTest, KnobInPanelModeShowsTheGuardOnceAtTheEnd) {
     auto window = MakeWindow();
     BringUpPolling(*window);
     link->Status.CtrlModel = 0;
-    link->NewDataFlag = 0x26;
+    link->NewDataFlag = SUPPLYLINK_REPLY_STATUS;
     link->OnReceiveData();
     link->TakeCalls();
     ASSERT_FALSE(window->SwitchCtrl()->isOn());
@@ -265,12 +264,12 @@ TEST_F(MainWindowTest, UserMoveAfterAStatusReplyIsSentFromTheReportedPosition) {
         if (!window->Model().Runner().PollStatus()) {
             // The moved knob sent the last batch, the model request, once more.
             window->Model().TimerReadDataTimer();
-            link->NewDataFlag = 0x31;
+            link->NewDataFlag = SUPPLYLINK_REPLY_MODEL;
             link->OnReceiveData();
             ASSERT_TRUE(window->Model().Runner().PollStatus());
         }
         link->Status.VoltagePreset = 5;
-        link->NewDataFlag = 0x26;
+        link->NewDataFlag = SUPPLYLINK_REPLY_STATUS;
         link->OnReceiveData();
         ASSERT_DOUBLE_EQ(window->KnobVoltage()->position(), 5.0);
         link->TakeCalls();
@@ -295,13 +294,13 @@ TEST_F(MainWindowTest, KnobsTurnUpToTheirDesignMaximaUntilAModelIsRecognised) {
     // A model missing from the table leaves the current knob at its design range.
     window->Model().TimerReadDataTimer();
     link->Model = "9999Z";
-    link->NewDataFlag = 0x31;
+    link->NewDataFlag = SUPPLYLINK_REPLY_MODEL;
     link->OnReceiveData();
     ASSERT_EQ(window->StatusPanel(StatusPanelId::Model)->text(), "Power Model error!");
     link->Status.CtrlModel = 1;
     link->Status.VoltageMax = 30;
     link->Status.CurrentPreset = 1.5;
-    link->NewDataFlag = 0x26;
+    link->NewDataFlag = SUPPLYLINK_REPLY_STATUS;
     link->OnReceiveData();
     EXPECT_DOUBLE_EQ(window->KnobCurrent()->position(), 1.5);
     EXPECT_DOUBLE_EQ(window->KnobCurrent()->maximum(), 50.0);
@@ -339,7 +338,7 @@ TEST_F(MainWindowTest, FrontPanelLockDisablesInputsButStatusStillMovesTheKnob) {
     QTest::keyClick(window->KnobVoltage(), Qt::Key_End);
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->position(), 0.0);
     link->Status.VoltagePreset = 12.5;
-    link->NewDataFlag = 0x26;
+    link->NewDataFlag = SUPPLYLINK_REPLY_STATUS;
     link->OnReceiveData();
     EXPECT_DOUBLE_EQ(window->KnobVoltage()->position(), 12.5);
     EXPECT_FALSE(window->Model().Runner().PollStatus()); // the last batch goes out again

@@ -1,6 +1,7 @@
 #include "panel/PanelModel.h"
-#include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
+#include "ManualClock.h"
+#include "SupplyLinkProj/supplylink.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +67,12 @@ protected:
     }
     void CommandResult(std::int32_t result) {
         link.CtrlResult = result;
-        Reply(0x12);
+        Reply(SUPPLYLINK_REPLY_CTRL_RESULT);
     }
     // Start-up tick, model reply: the panel is polling a recognised 4305A under PC control.
     void BringUpPolling() {
-        Tick();
-        link.Model = "4305A";
-        Reply(0x31);
-        link.Status.CtrlModel = 1;
-        link.Status.VoltageMax = 60;
-        Tick();
-        Reply(0x26);
+        test::BringUpPolling(
+            link, [this] { Tick(); }, [this](std::int32_t code) { Reply(code); });
         link.TakeCalls();
         ASSERT_TRUE(model.Runner().PollStatus());
     }
@@ -97,7 +93,7 @@ TEST_F(PanelModelTest, FirstTickRequestsTheModelAndItsReplyStartsPolling) {
     EXPECT_FALSE(model.LampOn(LampId::RX));
 
     link.Model = "4305A";
-    Reply(0x31);
+    Reply(SUPPLYLINK_REPLY_MODEL);
     EXPECT_TRUE(model.Runner().PollStatus());
     EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4305A DC Power Supply");
     EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
@@ -116,7 +112,7 @@ TEST_F(PanelModelTest, FirstTickRequestsTheModelAndItsReplyStartsPolling) {
 TEST_F(PanelModelTest, UnknownModelKeepsEarlierLimitsAndStillCountsAsAnswered) {
     Tick();
     link.Model = "9999X";
-    Reply(0x31);
+    Reply(SUPPLYLINK_REPLY_MODEL);
     EXPECT_EQ(model.StatusText(StatusPanelId::Model), "Power Model error!");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 60); // the table's last entry
     EXPECT_DOUBLE_EQ(model.CurrentLimit, 0);
@@ -184,7 +180,7 @@ TEST_F(PanelModelTest, StatusReplyDuringABatchChangesNoDisplay) {
     model.KnobPositionChangeFinished(KnobId::Voltage);
     const PanelDisplays before = model.Displays();
     link.Status = {1.5, 2.5, 11.0, 12.0, 60, 1, 1, 1, 1, 8};
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     EXPECT_DOUBLE_EQ(model.Displays().Voltage, before.Voltage);
     EXPECT_DOUBLE_EQ(model.Displays().PresetV, 7.5);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 7.5);
@@ -195,7 +191,7 @@ TEST_F(PanelModelTest, StatusReplyDuringABatchChangesNoDisplay) {
 TEST_F(PanelModelTest, StatusReplyFillsDisplaysSwitchesAndLamps) {
     BringUpPolling();
     link.Status = {1.25, 2.5, 11.75, 12.0, 40, 0x100, 0, 1, -3, 8};
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     const PanelDisplays& d = model.Displays();
     EXPECT_DOUBLE_EQ(d.Current, 1.25);
     EXPECT_DOUBLE_EQ(d.PresetA, 2.5);
@@ -217,13 +213,13 @@ TEST_F(PanelModelTest, StatusReplyFillsDisplaysSwitchesAndLamps) {
     // The reported set-points moved the knobs, which sends the batch prepared
     // last (the model request) again; once it is answered the panel polls.
     Tick();
-    Reply(0x31);
+    Reply(SUPPLYLINK_REPLY_MODEL);
     ASSERT_TRUE(model.Runner().PollStatus());
     for (const auto& [reg, cv, cc, unreg] : regulation) {
         SCOPED_TRACE(reg);
         link.Status.RegModel = reg;
         Tick();
-        Reply(0x26);
+        Reply(SUPPLYLINK_REPLY_STATUS);
         EXPECT_EQ(model.LampOn(LampId::CV), cv);
         EXPECT_EQ(model.LampOn(LampId::CC), cc);
         EXPECT_EQ(model.LampOn(LampId::Unreg), unreg);
@@ -244,7 +240,7 @@ TEST_F(PanelModelTest, ReportedSetPointOffTheKnobSendsTheLastBatchAgainOnce) {
     // The supply still reports 4 V: the knob moves back and the 5 V batch repeats.
     link.Status.VoltagePreset = 4.0;
     Tick();
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     EXPECT_FALSE(model.Runner().PollStatus());
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 4.0);
     for (int i = 0; i < 2; ++i) {
@@ -256,7 +252,7 @@ TEST_F(PanelModelTest, ReportedSetPointOffTheKnobSendsTheLastBatchAgainOnce) {
 
     // Same report again: the knob already sits there, so nothing more is sent.
     Tick();
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     Tick();
     EXPECT_EQ(link.TakeCalls(), (Calls{"SetPowerReadOutputData", "SetPowerReadOutputData"}));
 }
@@ -313,7 +309,7 @@ TEST_F(PanelModelTest, ALinkWithoutPortIsSearchedForAgainEveryEleventhSilentTick
     // answered: the model is applied and polling goes on there.
     link.State = {true, false};
     link.Model = "4301 ";
-    Reply(0x31);
+    Reply(SUPPLYLINK_REPLY_MODEL);
     EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4301  DC Power Supply");
     EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     Tick();
@@ -349,7 +345,7 @@ TEST_F(PanelModelTest, FailedReplyEventHidesSequenceButtonsAndCountsNothing) {
 TEST_F(PanelModelTest, ModelWithFourLettersMatchesThePaddedTableEntry) {
     Tick();
     link.Model = std::string("4301") + ' '; // the link pads a 0 fifth byte with a space
-    Reply(0x31);
+    Reply(SUPPLYLINK_REPLY_MODEL);
     EXPECT_EQ(model.StatusText(StatusPanelId::Model), " Model 4301  DC Power Supply");
     EXPECT_DOUBLE_EQ(model.VoltageLimit, 30);
 }
@@ -446,7 +442,7 @@ TEST_F(PanelModelTest, KnobStaysWithinRangeAndALowerMaximumPullsItDown) {
     link.Status.VoltagePreset = 30;
     link.Status.VoltageMax = 30;
     Tick();
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     EXPECT_DOUBLE_EQ(model.Knob(KnobId::Voltage).Position, 30.0);
     EXPECT_FALSE(model.Runner().PollStatus());
 }
@@ -460,7 +456,7 @@ TEST_F(PanelModelTest, RepeatedLinkFailureIsReportedOnceUntilTheLinkRecovers) {
     EXPECT_FALSE(model.StatusText(StatusPanelId::Clock).empty()); // the clock still runs
 
     link.FailWith.clear();
-    Reply(0x26);
+    Reply(SUPPLYLINK_REPLY_STATUS);
     link.FailWith = "Port closed";
     Tick();
     EXPECT_EQ(view.Messages.size(), 2u);
@@ -510,7 +506,7 @@ TEST_F(PanelModelTest, AFailedSendDoesNotCutTheTicksLinkHandlingShort) {
         // The supply answers: the next failure is a new outage's.
         link.FailWith.clear();
         Tick();
-        Reply(0x26);
+        Reply(SUPPLYLINK_REPLY_STATUS);
         EXPECT_EQ(model.StatusText(StatusPanelId::Comm), "Communication Successful");
     }
 }

@@ -7,7 +7,7 @@
 #include "PanelFixtureFiles.h"
 #include "QtTestApp.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
+#include "ui/MessageService.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,16 +1,16 @@
 #include "LanguageFixture.h"
 #include "QtTestApp.h"
 #include "language/ApplyLanguage.h"
+#include "language/ChartTextProperties.h"
 #include "language/LoadSource.h"
 #include "language/WindowPlans.h"
-#include "panel/MessageService.h"
 #include "plots/ChartCursors.h"
 #include "plots/ChartPlot.h"
-#include "plots/ChartTextProperties.h"
 #include "plots/ChartWindowParts.h"
 #include "plots/LargeChartWindow.h"
 #include "plots/MainWindowCharts.h"
 #include "plots/PreviewWindows.h"
+#include "ui/MessageService.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,7 +4,7 @@
 // limits on clients, queued lines, idle time and unread answers hold.
 #include "server/ScpiServer.h"
 #include "FakeSupply.h"
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 #include "server/ServerOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sequences/HotKeys.h"
 
-#include "panel/FakeSupplyLink.h"
+#include "FakeSupplyLink.h"
 
 #include <gtest/gtest.h>
 

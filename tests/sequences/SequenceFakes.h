@@ -3,7 +3,7 @@
 // batch with the time it was started.
 #pragma once
 
-#include "../panel/FakeSupplyLink.h"
+#include "FakeSupplyLink.h"
 #include "sequences/SequenceHost.h"
 #include "sequences/SequenceTimer.h"
 #include "sequences/StepRecords.h"

@@ -1,12 +1,13 @@
 // The sequences inside the main window around parameter files: saving syncs
+#include "SupplyLinkProj/supplylink.h"
 // the grids first, opening rebuilds them and leaves no GO/NG step pending.
-#include "../panel/FakeSupplyLink.h"
-#include "../panel/PanelFixtureFiles.h"
+#include "FakeSupplyLink.h"
+#include "PanelFixtureFiles.h"
 #include "QtTestApp.h"
 #include "panel/MainWindow.h"
-#include "panel/MessageService.h"
 #include "sequences/ParameterFile.h"
 #include "sequences/qt/SequencePages.h"
+#include "ui/MessageService.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,19 @@ protected:
 
     // Polling a supply under PC control that reads 0.5 A.
     void BringUpPolling() {
-        window->Model().TimerReadDataTimer();
-        link->Model = "4305A";
-        link->NewDataFlag = 0x31;
-        link->OnReceiveData();
-        link->Status.CtrlModel = 1;
-        link->Status.VoltageMax = 60;
         link->Status.Current = 0.5;
-        link->NewDataFlag = 0x26;
-        link->OnReceiveData();
+        test::BringUpPolling(
+            *link, [this] { window->Model().TimerReadDataTimer(); },
+            [this](std::int32_t code) {
+                link->NewDataFlag = code;
+                link->OnReceiveData();
+            });
     }
     // The supply answers the batch's only step.
     void AnswerStep() {
         window->Model().TimerReadDataTimer();
         link->CtrlResult = 0x80;
-        link->NewDataFlag = 0x12;
+        link->NewDataFlag = SUPPLYLINK_REPLY_CTRL_RESULT;
         link->OnReceiveData();
     }
 

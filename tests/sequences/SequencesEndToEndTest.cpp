@@ -1,8 +1,8 @@
 // A program list run against the simulated supply through the real link
 // library: the steps go over the line in order, each held for its time, and
 // the supply's reported set-points follow them.
-#include "../panel/SimulatedPanelFixture.h"
 #include "SequenceFakes.h"
+#include "SimulatedPanelFixture.h"
 #include "panel/MainWindow.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/ProgramPage.h"

@@ -1,7 +1,7 @@
 #include "sequences/StepRunner.h"
 
+#include "FakeSupplyLink.h"
 #include "ManualClock.h"
-#include "panel/FakeSupplyLink.h"
 
 #include <gtest/gtest.h>
 

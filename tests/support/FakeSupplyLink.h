@@ -2,9 +2,11 @@
 // getters with whatever the test put in it.
 #pragma once
 
+#include "SupplyLinkProj/supplylink.h"
 #include "common/NumberText.h"
 #include "linkhost/SupplyLinkHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,5 +112,21 @@ private:
         Calls.push_back(std::string(name) + "(" + std::to_string(a) + "," + FloatToText(b) + ")");
     }
 };
+
+// Brings a panel on `link` to polling a recognised 4305A (60 V) under PC control,
+// the way a supply does: the first tick asks for the model, its reply names it,
+// the next tick asks for the status and its reply reports PC control. `tick` runs
+// the panel's poll timer, `deliver` hands it a reply code; status fields the test
+// set before stay as they are.
+inline void BringUpPolling(FakeSupplyLink& link, const std::function<void()>& tick,
+                           const std::function<void(std::int32_t)>& deliver) {
+    tick();
+    link.Model = "4305A";
+    deliver(SUPPLYLINK_REPLY_MODEL);
+    link.Status.CtrlModel = 1;
+    link.Status.VoltageMax = 60;
+    tick();
+    deliver(SUPPLYLINK_REPLY_STATUS);
+}
 
 } // namespace ln::test

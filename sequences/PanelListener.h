@@ -2,7 +2,7 @@
 // editor). Each part registers itself with the panel model; nobody relays.
 #pragma once
 
-#include "panel/PowerTypes.h"
+#include "common/PowerType.h"
 
 namespace ln {
 

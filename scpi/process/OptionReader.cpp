@@ -1,4 +1,4 @@
-#include "common/OptionReader.h"
+#include "process/OptionReader.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/StopSignals.h"
+#include "process/StopSignals.h"
 
 #include <cerrno>
 #include <csignal>
