@@ -32,16 +32,16 @@ endif()
 
 # The headers a Qt target's files spend their front-end time on. What a file needs it
 # still includes itself; these are parsed once per target instead of once per file.
-# Measured with the default build's flags (-O2 -g), a file saves about 1.5 s of CPU
-# and making the header costs about 10 s, so only targets with enough files get one.
+# Measured with the default build's flags (-O2 -g), a file saves 1.1 to 2.8 s of CPU
+# and making the header costs about 9 s, so only targets with enough files get one.
 # GoogleTest and Qwt headers stay out: GoogleTest's header is cheap next to the code
-# its macros expand to (a file saved 0.3-0.8 s against 9 s to make it), and Qwt's
-# made the header half again as costly for the few files that use it.
+# its macros expand to (a test file saved 0.3 to 0.8 s against 9 s to make the
+# header), and Qwt's made the header half again as costly for the few files using it.
 set(LN_PCH_HEADERS <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory>
   <optional> <sstream> <string> <vector>
   <QApplication> <QDialog> <QHBoxLayout> <QLabel> <QObject> <QPushButton> <QString>
   <QTimer> <QVBoxLayout> <QWidget>)
-set(LN_PCH_MIN_FILES 8)
+set(LN_PCH_MIN_FILES 5)
 
 # Whether a target compiles against the Qt Widgets headers: found by following its
 # link libraries, since they bring the include folders with them.
