@@ -1,0 +1,140 @@
+# What makes a fresh build cheaper without touching each folder's CMakeLists.txt: the
+# compiler cache, the linker, and precompiled headers for the larger Qt targets. A
+# target added anywhere gets the same treatment.
+#
+# The top-level CMakeLists.txt includes this file before its folders and calls
+# ln_precompile_heavy_headers() after them, when every target exists.
+
+option(LN_PCH "Precompile the Qt headers of the larger Qt targets" ON)
+
+# The compiler cache, unless the caller chose a launcher. Paths below the checkout are
+# hashed relative to it and the build folder is left out of the hash, so every
+# checkout's build/ shares the cache; the sloppiness lets it cache the files that use
+# a precompiled header.
+find_program(LN_CCACHE ccache)
+if(LN_CCACHE)
+  foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_COMPILER_LAUNCHER)
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${LN_CCACHE})
+    endif()
+  endforeach()
+endif()
+
+# lld links the test programs, with their debug information, several times faster
+# than the default linker; without it the default one does the same job.
+find_program(LN_LLD ld.lld)
+if(LN_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# The headers a Qt target's files spend their front-end time on. What a file needs it
+# still includes itself; these are parsed once per target instead of once per file.
+# Measured with the default build's flags (-O2 -g), a file saves 1.1 to 2.8 s of CPU
+# and making the header costs about 9 s, so only targets with enough files get one.
+# GoogleTest and Qwt headers stay out: GoogleTest's header is cheap next to the code
+# its macros expand to (a test file saved 0.3 to 0.8 s against 9 s to make the
+# header), and Qwt's made the header half again as costly for the few files using it.
+set(LN_PCH_HEADERS <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory>
+  <optional> <sstream> <string> <vector>
+  <QApplication> <QDialog> <QHBoxLayout> <QLabel> <QObject> <QPushButton> <QString>
+  <QTimer> <QVBoxLayout> <QWidget>)
+set(LN_PCH_MIN_FILES 5)
+
+# Whether a target compiles against the Qt Widgets headers: found by following its
+# link libraries, since they bring the include folders with them.
+function(_ln_uses_qt_widgets target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL "Qt5::Widgets")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    set(next)
+    if(interface)
+      list(APPEND next ${interface})
+    endif()
+    if(item STREQUAL target)
+      get_target_property(own ${item} LINK_LIBRARIES)
+      if(own)
+        list(APPEND next ${own})
+      endif()
+    endif()
+    foreach(lib IN LISTS next)
+      # A static library's private dependencies show as $<LINK_ONLY:...>: they give
+      # no include folders.
+      if(NOT lib MATCHES "^\\$<")
+        list(APPEND queue ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+function(_ln_all_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _ln_all_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_ln_cxx_source_count target out)
+  get_target_property(sources ${target} SOURCES)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(cpp|cc|cxx)$")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  # AUTOMOC adds one file that includes every moc output.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    math(EXPR count "${count} + 1")
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+function(ln_precompile_heavy_headers)
+  if(NOT LN_PCH)
+    return()
+  endif()
+  _ln_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    _ln_uses_qt_widgets(${target} qt)
+    _ln_cxx_source_count(${target} files)
+    if(NOT qt OR files LESS LN_PCH_MIN_FILES)
+      continue()
+    endif()
+    foreach(header IN LISTS LN_PCH_HEADERS)
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+  endforeach()
+endfunction()
