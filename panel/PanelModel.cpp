@@ -1,6 +1,8 @@
 #include "panel/PanelModel.h"
 
 #include "SupplyLinkProj/supplylink.h"
+#include "core/CommandOutcome.h"
+#include "core/SupplyStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +10,6 @@
 namespace ln {
 
 namespace {
-
-constexpr std::int32_t kRegulationCV = 4;
-constexpr std::int32_t kRegulationCC = 8;
-constexpr std::int32_t kRegulationUnreg = 12;
 
 double ClampToRange(double value, double maximum) {
     // A NaN from anywhere must not leave the knob outside its range.
@@ -231,9 +229,7 @@ void PanelModel::ShowCommandResult() {
     status_[Index(StatusPanelId::Result)] = text;
     // A refused command is answered all the same; only a garbled frame or an
     // unknown result is worth sending again.
-    if (result == SUPPLYLINK_RESULT_OPERATION_CORRECT || result == SUPPLYLINK_RESULT_ERROR_PARAM ||
-        result == SUPPLYLINK_RESULT_ERROR_COMMAND ||
-        result == SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND)
+    if (core::SupplyDecided(core::OutcomeOfResult(result)))
         runner_.StepAnswered();
 }
 
@@ -241,34 +237,32 @@ void PanelModel::ShowStatus() {
     // During a batch the supply's status would move the knobs under the user's hand.
     if (!runner_.PollStatus())
         return;
-    double current = 0, currentPreset = 0, voltage = 0, voltagePreset = 0, voltageMax = 0;
-    std::int32_t outState = 0, outModel = 0, ctrlModel = 0, highTemp = 0, localKey = 0,
-                 regModel = 0;
-    link_->GetPowerDatas(current, currentPreset, voltage, voltagePreset, voltageMax, outState,
-                         outModel, ctrlModel, highTemp, localKey, regModel);
-    VoltageLimit = voltageMax;
+    const core::SupplyStatus status = core::ReadStatus(*link_);
+    const double voltage = status.voltage;
+    const double current = status.current;
+    VoltageLimit = status.voltageLimit;
 
     MoveKnobMaximum(KnobId::Voltage, VoltageLimit);
     Tell([limit = VoltageLimit](IPanelListener& l) { l.VoltageLimitShown(limit); });
 
     displays_.Voltage = voltage;
-    MoveKnobPosition(KnobId::Voltage, voltagePreset);
-    displays_.PresetV = voltagePreset;
+    MoveKnobPosition(KnobId::Voltage, status.voltagePreset);
+    displays_.PresetV = status.voltagePreset;
 
     displays_.Current = current;
-    MoveKnobPosition(KnobId::Current, currentPreset);
-    displays_.PresetA = currentPreset;
+    MoveKnobPosition(KnobId::Current, status.currentPreset);
+    displays_.PresetA = status.currentPreset;
 
-    switches_[Index(SwitchId::Ctrl)] = ctrlModel == 1;
-    switches_[Index(SwitchId::Run)] = (outState & 0xFF) != 0;
-    lamps_[Index(LampId::OT)] = highTemp != 0;
-    switches_[Index(SwitchId::Local)] = localKey != 0;
+    switches_[Index(SwitchId::Ctrl)] = status.pcControl;
+    switches_[Index(SwitchId::Run)] = status.outputOn;
+    lamps_[Index(LampId::OT)] = status.overTemperature;
+    switches_[Index(SwitchId::Local)] = status.localKey;
 
     Tell([voltage, current](IPanelListener& l) { l.StatusShown(voltage, current); });
 
-    lamps_[Index(LampId::CV)] = regModel == kRegulationCV;
-    lamps_[Index(LampId::CC)] = regModel == kRegulationCC;
-    lamps_[Index(LampId::Unreg)] = regModel == kRegulationUnreg;
+    lamps_[Index(LampId::CV)] = status.regulation == core::Regulation::ConstantVoltage;
+    lamps_[Index(LampId::CC)] = status.regulation == core::Regulation::ConstantCurrent;
+    lamps_[Index(LampId::Unreg)] = status.regulation == core::Regulation::Unregulated;
 }
 
 void PanelModel::ApplyModel() {

@@ -157,9 +157,7 @@ void ProgramList::sbRunProgramClick() {
         return;
     }
     passCounter_ = 0;
-    timer_.SetEnabled(true);
-    runDown_ = true;
-    host_.SetFrontPanelEnabled(false);
+    SetRunState(ProgramRunState::Running);
     Notify();
 }
 
@@ -213,11 +211,16 @@ void ProgramList::Tick(bool fromTimer) {
     Notify();
 }
 
+void ProgramList::SetRunState(ProgramRunState state) {
+    runState_ = state;
+    const bool running = state == ProgramRunState::Running;
+    timer_.SetEnabled(running);
+    host_.SetFrontPanelEnabled(!running);
+}
+
 void ProgramList::EndRun() {
-    timer_.SetEnabled(false);
     passCounter_ = 0;
-    runDown_ = false;
-    host_.SetFrontPanelEnabled(true);
+    SetRunState(ProgramRunState::Stopped);
 }
 
 void ProgramList::sbStopClick() {
@@ -228,7 +231,7 @@ void ProgramList::sbStopClick() {
 }
 
 void ProgramList::BatchCompleted() {
-    if (!runDown_ && panelVisible_) {
+    if (!Running() && panelVisible_) {
         panelVisible_ = false;
         Notify();
     }

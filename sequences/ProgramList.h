@@ -25,6 +25,10 @@ std::uint8_t StepUnitCodeOf(const std::string& name);
 // How long a step is held: whole seconds (halves to even), 1 s at the least.
 std::int32_t ProgramStepIntervalMs(const TProgramStep& step);
 
+// Whether a timed run goes on. A run holds the run timer and the panel's
+// inputs locked; SetRunState keeps the three together.
+enum class ProgramRunState { Stopped, Running };
+
 class ProgramList : public IStepList {
 public:
     static constexpr int kSpinMinimum = 2;
@@ -71,7 +75,8 @@ public:
 
     std::int32_t ProgramIndex() const { return programIndex_; }
     std::int32_t PassCounter() const { return passCounter_; }
-    bool Running() const { return runDown_; }
+    ProgramRunState RunState() const { return runState_; }
+    bool Running() const { return runState_ == ProgramRunState::Running; }
     bool PanelProgramVisible() const { return panelVisible_; }
     std::int32_t AllSteps() const { return allSteps_; }
     std::int32_t CurrentStep() const { return currentStep_; }
@@ -81,6 +86,7 @@ public:
 
 private:
     void Tick(bool fromTimer);
+    void SetRunState(ProgramRunState state);
     void EndRun();
     void Notify() {
         if (Changed)
@@ -97,7 +103,7 @@ private:
     int spinValue_ = kSpinMinimum;
     std::int32_t programIndex_ = 0;
     std::int32_t passCounter_ = 0;
-    bool runDown_ = false;
+    ProgramRunState runState_ = ProgramRunState::Stopped;
     bool panelVisible_ = false;
     std::int32_t allSteps_ = 0;
     std::int32_t currentStep_ = 0;

@@ -1,12 +1,15 @@
 #include "sequences/StepRunner.h"
 
+#include "core/LinkRules.h"
+
 #include <algorithm>
 
 namespace ln {
 
 namespace {
 
-constexpr std::uint8_t kLinkLostAfterTicks = 10;
+// The core's rule, counted in the program's poll ticks.
+constexpr std::uint8_t kLinkLostAfterTicks = core::kLinkLostAfterTicks;
 // A frame is 26 bytes; each byte takes ten bit times on an 8N1 line.
 constexpr std::int64_t kBitsPerFrame = 26 * 10;
 constexpr std::chrono::microseconds kSilenceWindow{100000};
@@ -48,7 +51,7 @@ void StepRunner::NewBatch() {
 }
 
 void StepRunner::StartBatch(std::int32_t steps) {
-    pollStatus_ = false;
+    SetMode(RunnerMode::Batch);
     pendingSteps_ = steps;
     NewBatch();
     if (link_ != nullptr)
@@ -56,7 +59,7 @@ void StepRunner::StartBatch(std::int32_t steps) {
 }
 
 void StepRunner::RestartBatch() {
-    pollStatus_ = false;
+    SetMode(RunnerMode::Batch);
     NewBatch();
 }
 
@@ -117,9 +120,9 @@ TickOutcome StepRunner::Tick() {
 void StepRunner::SendNext(TickOutcome& outcome) {
     // Without a port nothing can go out (the link would refuse it); the panel
     // has the port searched for again.
-    if (!MaySendNow() || !link_->GetLinkState().portOpen)
+    if (link_ == nullptr || !MaySendNow() || !link_->GetLinkState().portOpen)
         return;
-    if (pollStatus_) {
+    if (mode_ == RunnerMode::Polling) {
         link_->SetPowerReadOutputData();
         Sent();
         outcome.StatusRequested = true;
@@ -147,7 +150,7 @@ void StepRunner::StepAnswered() {
 bool StepRunner::FinishBatchIfDone() {
     if (doneSteps_ < pendingSteps_)
         return false;
-    pollStatus_ = true;
+    SetMode(RunnerMode::Polling);
     // Where replies overlap the next tick, a step goes out once more before
     // its answer comes; that second answer belongs to a finished batch.
     NewBatch();

@@ -39,6 +39,11 @@ public:
     static const SteadyMonotonicClock& Instance();
 };
 
+// What the poll ticks do: ask for the status, or send the current batch's
+// steps until each is answered. A runner starts in Batch with nothing to send,
+// so the first finished batch (the model request) brings polling.
+enum class RunnerMode { Polling, Batch };
+
 // What a tick did, so the panel can blink its lamps and write its status texts.
 struct TickOutcome {
     bool LinkLost = false;        // declared lost on this tick; a model request is prepared
@@ -66,7 +71,8 @@ public:
     // apart (about 155 ms at 4800 baud, 217 ms at 2400).
     std::chrono::microseconds SendSpacing() const;
 
-    bool PollStatus() const { return pollStatus_; }
+    RunnerMode Mode() const { return mode_; }
+    bool PollStatus() const { return mode_ == RunnerMode::Polling; }
     std::int32_t PendingSteps() const { return pendingSteps_; }
     std::int32_t DoneSteps() const { return doneSteps_; }
     std::uint8_t SilentTicks() const { return silentTicks_; }
@@ -104,6 +110,7 @@ private:
     // No reply comes sooner after its request than its own bytes and the
     // silence window behind them, even where the request takes no time.
     std::chrono::microseconds EarliestReply() const;
+    void SetMode(RunnerMode mode) { mode_ = mode; }
     void NewBatch();
     bool MaySendNow() const;
     void SendNext(TickOutcome& outcome);
@@ -113,7 +120,7 @@ private:
     const IMonotonicClock& clock_;
     ISupplyLinkHost* link_ = nullptr;
     std::int32_t baud_ = 9600;
-    bool pollStatus_ = false;
+    RunnerMode mode_ = RunnerMode::Batch;
     std::int32_t pendingSteps_ = 0;
     std::int32_t doneSteps_ = 0;
     std::uint8_t silentTicks_ = 0;

@@ -3,7 +3,8 @@
 // The link-bound SupplyController is the real one; tests put a fake in its place.
 #pragma once
 
-#include "supply/ModelLimits.h"
+#include "SupplyLinkProj/supplylink.h"
+#include "core/ModelLimits.h"
 
 #include <chrono>
 #include <functional>
@@ -13,12 +14,16 @@
 
 namespace ln::scpi {
 
-// Regulation modes of the supply's status byte.
+using core::FindModelLimits;
+using core::ModelLimits;
+
+// Regulation modes of the supply's status byte (core::Regulation as numbers,
+// the way the SCPI status bits and the tool's texts test them).
 enum RegulationMode : int {
     kRegulationNone = 0,
-    kConstantVoltage = 4,
-    kConstantCurrent = 8,
-    kUnregulated = 12,
+    kConstantVoltage = SUPPLYLINK_REGULATION_CV,
+    kConstantCurrent = SUPPLYLINK_REGULATION_CC,
+    kUnregulated = SUPPLYLINK_REGULATION_UNREGULATED,
 };
 
 struct SupplyStatus {

@@ -2,6 +2,8 @@
 
 #include "SupplyLinkProj/supplylink.h"
 #include "common/Rounding.h"
+#include "core/CommandOutcome.h"
+#include "core/SupplyStatus.h"
 
 #include <algorithm>
 
@@ -30,19 +32,24 @@ double ToMilli(double value) {
 } // namespace
 
 SupplyController::SupplyController(const ControllerOptions& options, Notice notice)
-    : options_(options), notice_(std::move(notice)) {
-    link_ = std::make_unique<LinkHandle>([this] { OnReceiveData(); },
-                                         [this](const std::string& text) {
-                                             // A search that found nothing is reported
-                                             // below, with the ports it tried.
-                                             if (text != "No device was found!")
-                                                 Say(text);
-                                         });
+    : options_(options), notice_(std::move(notice)), watch_(options.lostAfter) {
+    link_ = std::make_unique<core::SupplyLinkClient>([this](const std::string& text) {
+        // A search that found nothing is reported below, with the ports it tried.
+        if (text != "No device was found!")
+            Say(text);
+    });
+    link_->OnReceiveData = [this] { OnReceiveData(); };
 }
 
 // Settings still waiting are dropped with their completions: whoever submitted
 // them is being torn down too.
-SupplyController::~SupplyController() = default;
+SupplyController::~SupplyController() {
+    try {
+        link_->SetCommStop();
+    } catch (const SupplyLinkError&) {
+        // The port goes with the control either way.
+    }
+}
 
 void SupplyController::Say(const std::string& text) {
     // While the supply is missing, every retry would repeat the same lines.
@@ -58,32 +65,39 @@ void SupplyController::Start() {
 }
 
 void SupplyController::StartLinking(Clock::time_point now) {
-    ISupplyLinkX& link = **link_;
-    link.SetCommStop();
+    core::SupplyLinkClient& link = *link_;
     exchange_ = ExchangeKind::None;
     modelKnown_ = false;
-    link.SetCommBaudRate(options_.baudRate);
     phaseSince_ = now;
     nextPoll_ = now;
-    if (options_.port > 0) {
-        link.SetPowerIsSingle(1);
-        link.SetPowerAddress(options_.address);
-        link.SetCommPort(options_.port);
-        const std::string port = "COM" + std::to_string(options_.port);
-        if (FAILED_HR(link.SetCommStart()))
-            Say(port + ": " + LinkHandle::LastErrorText("the port could not be opened"));
-        else if ((link_->State() & SUPPLYLINK_STATE_PORT_OPEN) == 0)
-            Say(port + " is not there, or another program holds it");
-        phase_ = Phase::Open;
-    } else {
-        link.SetPowerIsSingle(2);
-        link.SetPowerAddress(options_.address); // starts the link's port search
-        phase_ = Phase::Searching;
+    try {
+        link.SetCommStop();
+        link.SetCommBaudRate(options_.baudRate);
+        if (options_.port > 0) {
+            phase_ = Phase::Open;
+            link.SetPowerIsSingle(1);
+            link.SetPowerAddress(options_.address);
+            link.SetCommPort(options_.port);
+            const std::string port = "COM" + std::to_string(options_.port);
+            try {
+                link.SetCommStart();
+                if (!link.GetLinkState().portOpen)
+                    Say(port + " is not there, or another program holds it");
+            } catch (const SupplyLinkError& e) {
+                Say(port + ": " + e.what());
+            }
+        } else {
+            phase_ = Phase::Searching;
+            link.SetPowerIsSingle(2);
+            link.SetPowerAddress(options_.address); // starts the link's port search
+        }
+    } catch (const SupplyLinkError& e) {
+        Say(e.what());
     }
 }
 
 bool SupplyController::Up(Clock::time_point now) const {
-    return haveGoodReply_ && now - lastGoodReply_ <= options_.lostAfter;
+    return watch_.Up(now);
 }
 
 bool SupplyController::Ready() const {
@@ -180,13 +194,13 @@ void SupplyController::Advance(Clock::time_point now) {
     case Phase::Searching: {
         // The search sends its own model requests; ours would only collide.
         FailAll(SettingOutcome::NoSupply);
-        const int state = link_->State();
-        if ((state & SUPPLYLINK_STATE_SEARCHING) != 0 && now - phaseSince_ < options_.searchSpan)
+        const ISupplyLinkHost::LinkState state = link_->GetLinkState();
+        if (state.searching && now - phaseSince_ < options_.searchSpan)
             return;
         // Over, though not necessarily with a report: a search ended by a block
         // that held no frame says nothing. Go on with the port it left open.
         phaseSince_ = now;
-        if ((state & SUPPLYLINK_STATE_PORT_OPEN) == 0) {
+        if (!state.portOpen) {
             phase_ = Phase::WaitingRetry;
             return;
         }
@@ -205,19 +219,17 @@ void SupplyController::Advance(Clock::time_point now) {
     const bool up = Up(now);
     if (!up) {
         FailAll(SettingOutcome::NoSupply);
-        if (haveGoodReply_ && !announcedLost_) {
+        if (watch_.EverAnswered() && !announcedLost_) {
             announcedLost_ = true;
             Say("The supply stopped answering");
         }
         const auto silentSince =
-            haveGoodReply_ ? std::max(lastGoodReply_, phaseSince_) : phaseSince_;
-        // Without a port (an adapter unplugged, a device that hung up) the supply
-        // cannot answer: look for it again at once, though not more often than a
-        // failed search is retried. A port that stays open but silent gets a
-        // longer chance before it is given up.
-        const bool portOpen = (link_->State() & SUPPLYLINK_STATE_PORT_OPEN) != 0;
-        if ((!portOpen && now - phaseSince_ >= options_.searchRetry) ||
-            now - silentSince >= options_.reconnectAfter) {
+            watch_.EverAnswered() ? std::max(watch_.LastGoodReply(), phaseSince_) : phaseSince_;
+        using std::chrono::duration_cast;
+        if (core::SearchAgainNow(link_->GetLinkState(),
+                                 duration_cast<std::chrono::milliseconds>(now - phaseSince_),
+                                 duration_cast<std::chrono::milliseconds>(now - silentSince),
+                                 options_.searchRetry, options_.reconnectAfter)) {
             StartLinking(now);
             return;
         }
@@ -245,16 +257,19 @@ void SupplyController::Advance(Clock::time_point now) {
         SendStatus(now);
 }
 
-bool SupplyController::Sent(HRESULT result) {
-    if (SUCCEEDED_HR(result))
+bool SupplyController::Sent(const std::function<void()>& send) {
+    try {
+        send();
         return true;
-    // Nothing went out (no port, or the line does not drain): no answer will come.
-    Say(LinkHandle::LastErrorText("the frame could not be sent"));
-    return false;
+    } catch (const SupplyLinkError& e) {
+        // Nothing went out (no port, or the line does not drain): no answer will come.
+        Say(e.what());
+        return false;
+    }
 }
 
 void SupplyController::SendStatus(Clock::time_point now) {
-    if (!Sent((*link_)->SetPowerReadOutputData())) {
+    if (!Sent([this] { link_->SetPowerReadOutputData(); })) {
         nextPoll_ = now + std::chrono::milliseconds(200);
         return;
     }
@@ -266,12 +281,14 @@ void SupplyController::SendStatus(Clock::time_point now) {
 }
 
 void SupplyController::SendModel(Clock::time_point now) {
-    ISupplyLinkX& link = **link_;
-    link.SetPowerStepCount(1);
-    link.SetPowerReadType(0);
+    core::SupplyLinkClient& link = *link_;
     // The program asks a silent supply for its model once per poll tick.
-    nextPoll_ = now + std::chrono::milliseconds(200);
-    if (!Sent(link.SetPowerRunSteps(0)))
+    nextPoll_ = now + core::kPollInterval;
+    if (!Sent([&link] {
+            link.SetPowerStepCount(1);
+            link.SetPowerReadType(0);
+            link.SetPowerRunSteps(0);
+        }))
         return;
     exchange_ = ExchangeKind::Model;
     exchangeDeadline_ = now + options_.replyTimeout;
@@ -280,26 +297,29 @@ void SupplyController::SendModel(Clock::time_point now) {
 void SupplyController::SendSetting(Clock::time_point now) {
     Operation& op = operations_.front();
     const SettingStep& step = op.steps[op.next];
-    ISupplyLinkX& link = **link_;
-    link.SetPowerStepCount(1);
-    switch (step.kind) {
-    case SettingKind::ControlMode:
-        link.SetPowerCtrlMode(0, step.value != 0 ? 1 : 0);
-        break;
-    case SettingKind::OutputState:
-        link.SetPowerOutputState(0, step.value != 0 ? 1 : 0);
-        break;
-    case SettingKind::VoltageLimit:
-        link.SetPowerVoltageMax(0, step.value);
-        break;
-    case SettingKind::VoltagePreset:
-        link.SetPowerVoltagePreset(0, step.value);
-        break;
-    case SettingKind::CurrentPreset:
-        link.SetPowerCurrentPreset(0, step.value);
-        break;
-    }
-    if (!Sent(link.SetPowerRunSteps(0))) {
+    core::SupplyLinkClient& link = *link_;
+    const bool sent = Sent([&link, &step] {
+        link.SetPowerStepCount(1);
+        switch (step.kind) {
+        case SettingKind::ControlMode:
+            link.SetPowerCtrlMode(0, step.value != 0 ? 1 : 0);
+            break;
+        case SettingKind::OutputState:
+            link.SetPowerOutputState(0, step.value != 0 ? 1 : 0);
+            break;
+        case SettingKind::VoltageLimit:
+            link.SetPowerVoltageMax(0, step.value);
+            break;
+        case SettingKind::VoltagePreset:
+            link.SetPowerVoltagePreset(0, step.value);
+            break;
+        case SettingKind::CurrentPreset:
+            link.SetPowerCurrentPreset(0, step.value);
+            break;
+        }
+        link.SetPowerRunSteps(0);
+    });
+    if (!sent) {
         FinishOperation(SettingOutcome::NoSupply);
         return;
     }
@@ -346,23 +366,23 @@ void SupplyController::OnResult(int result, Clock::time_point now) {
         return; // a late answer to a setting that was already given up on
     exchange_ = ExchangeKind::None;
     Operation& op = operations_.front();
-    switch (result) {
-    case SUPPLYLINK_RESULT_OPERATION_CORRECT:
+    switch (core::OutcomeOfResult(result)) {
+    case core::CommandOutcome::Done:
         ApplyAccepted(op.steps[op.next]);
         exchangeAttempt_ = 0;
         if (++op.next == op.steps.size())
             FinishOperation(SettingOutcome::Done);
         break;
-    case SUPPLYLINK_RESULT_CHECK_ERROR: // the frame was damaged on its way: send it again
+    case core::CommandOutcome::Resend: // the frame was damaged on its way: send it again
         if (++exchangeAttempt_ < options_.attempts)
             SendSetting(now);
         else
             FinishOperation(SettingOutcome::NoReply);
         break;
-    case SUPPLYLINK_RESULT_ERROR_PARAM:
+    case core::CommandOutcome::OutOfRange:
         FinishOperation(SettingOutcome::OutOfRange);
         break;
-    case SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND:
+    case core::CommandOutcome::NotUnderPcControl:
         FinishOperation(SettingOutcome::NotUnderPcControl);
         break;
     default:
@@ -372,16 +392,10 @@ void SupplyController::OnResult(int result, Clock::time_point now) {
 }
 
 void SupplyController::ReadModel() {
-    ISupplyLinkX& link = **link_;
-    BSTR text = nullptr;
-    link.GetPowerModel(&text);
-    const std::string model = Trimmed(LinkHandle::TakeText(text));
-    text = nullptr;
-    link.GetPowerVersion(&text);
-    const std::string version = LinkHandle::TakeText(text);
-    text = nullptr;
-    link.GetPowerBarCode(&text);
-    state_.barCode = LinkHandle::TakeText(text);
+    core::SupplyLinkClient& link = *link_;
+    const std::string model = Trimmed(link.GetPowerModel());
+    const std::string version = link.GetPowerVersion();
+    state_.barCode = link.GetPowerBarCode();
     const bool changed = !modelKnown_ || model != state_.model || version != state_.version;
     state_.model = model;
     state_.version = version;
@@ -397,28 +411,32 @@ void SupplyController::ReadModel() {
 }
 
 void SupplyController::ReadStatus(Clock::time_point now) {
-    double current = 0, currentPreset = 0, voltage = 0, voltagePreset = 0, voltageMax = 0;
-    int32_t outState = 0, outModel = 0, ctrlModel = 0, highTemp = 0, localKey = 0, regModel = 0;
-    (*link_)->GetPowerDatas(&current, &currentPreset, &voltage, &voltagePreset, &voltageMax,
-                            &outState, &outModel, &ctrlModel, &highTemp, &localKey, &regModel);
+    const core::SupplyStatus decoded = core::ReadStatus(*link_);
     SupplyStatus& status = state_.status;
-    status.current = current;
-    status.currentPreset = currentPreset;
-    status.voltage = voltage;
-    status.voltagePreset = voltagePreset;
-    status.voltageLimit = voltageMax;
-    status.outputOn = (outState & 0xFF) != 0;
-    status.pcControl = ctrlModel == 1;
-    status.overTemperature = highTemp != 0;
-    status.regulation = regModel;
+    status.current = decoded.current;
+    status.currentPreset = decoded.currentPreset;
+    status.voltage = decoded.voltage;
+    status.voltagePreset = decoded.voltagePreset;
+    status.voltageLimit = decoded.voltageLimit;
+    status.outputOn = decoded.outputOn;
+    status.pcControl = decoded.pcControl;
+    status.overTemperature = decoded.overTemperature;
+    status.regulation = static_cast<int>(decoded.regulation);
     state_.statusTime = now;
 }
 
 void SupplyController::OnReceiveData() {
     ++handling_;
-    const auto now = Clock::now();
-    int32_t code = 0;
-    (*link_)->GetPowerNewDataFlag(&code);
+    try {
+        ReadReply(Clock::now());
+    } catch (const SupplyLinkError& e) {
+        Say(e.what());
+    }
+    --handling_;
+}
+
+void SupplyController::ReadReply(Clock::time_point now) {
+    const std::int32_t code = link_->GetPowerNewDataFlag();
 
     if (phase_ == Phase::Searching) {
         if (code < 0) {
@@ -434,8 +452,7 @@ void SupplyController::OnReceiveData() {
     }
 
     if (code > 0) {
-        haveGoodReply_ = true;
-        lastGoodReply_ = now;
+        watch_.GoodReply(now);
         searchGaveUp_ = false;
         if (announcedLost_) {
             announcedLost_ = false;
@@ -454,13 +471,10 @@ void SupplyController::OnReceiveData() {
         if (exchange_ == ExchangeKind::Status)
             exchange_ = ExchangeKind::None;
         break;
-    case SUPPLYLINK_REPLY_CTRL_RESULT: {
-        int32_t result = 0;
-        (*link_)->GetPowerCtrlResult(&result);
-        OnResult(result & 0xFF, now);
+    case SUPPLYLINK_REPLY_CTRL_RESULT:
+        OnResult(link_->GetPowerCtrlResult() & 0xFF, now);
         break;
-    }
-    case 0:
+    case SUPPLYLINK_REPLY_NONE:
         // A block that held no good frame: whatever was awaited is sent again
         // once the line has settled.
         if (exchange_ != ExchangeKind::None)
@@ -469,7 +483,6 @@ void SupplyController::OnReceiveData() {
     default:
         break; // -1: the link's own reply watch; the exchange deadlines cover it
     }
-    --handling_;
 }
 
 } // namespace ln::scpi

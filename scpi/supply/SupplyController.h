@@ -1,5 +1,11 @@
-// The supply behind ln4300-scpi and ln4300-ctl, driven through the link
-// library's public interface on the caller's thread.
+// The supply behind ln4300-scpi and ln4300-ctl, driven through the core's
+// client of the link library on the caller's thread. Decoding, model limits,
+// the link-lost and reconnect rule and the outcome of a command result are the
+// core's; the exchange itself is this class's own, because these tools answer
+// requests (a client waits for each setting's outcome and may send the next at
+// once), which wants settings queued ahead of polls, resent on a damaged
+// answer and completed in order, where the program's poll tick simply sends
+// its prepared batch.
 //
 // One frame is on the line at a time, as the supply's 100 ms silence rule asks.
 // While nothing else waits, the status is polled in the background (5 Hz by
@@ -18,7 +24,8 @@
 // NextDeadline(), then call Dispatch() or Tick().
 #pragma once
 
-#include "supply/LinkHandle.h"
+#include "core/LinkRules.h"
+#include "core/SupplyLinkClient.h"
 #include "supply/SupplyAccess.h"
 
 #include <chrono>
@@ -30,18 +37,20 @@
 
 namespace ln::scpi {
 
+using LinkError = SupplyLinkError;
+
 struct ControllerOptions {
     using ms = std::chrono::milliseconds;
     int port = 0; // 1..255: that COMn only; 0: search COM1..COM10
     int address = 0;
     int baudRate = 9600;
-    ms pollInterval{200};    // 0: no background status poll
-    ms replyTimeout{600};    // per frame; an exchange takes about 190 ms at 9600 baud
-    int attempts = 3;        // sends of one setting before it counts as unanswered
-    ms lostAfter{2200};      // without a good reply: the link is lost (as the program counts)
-    ms reconnectAfter{6000}; // silent this long on an open port: find the supply again
-    ms searchSpan{11000};    // the link's search is over by then at the latest
-    ms searchRetry{2000};    // pause after a search that found nothing
+    ms pollInterval = core::kPollInterval; // 0: no background status poll
+    ms replyTimeout{600};                  // per frame; an exchange takes about 190 ms at 9600 baud
+    int attempts = 3;                      // sends of one setting before it counts as unanswered
+    ms lostAfter = core::kLinkLostAfter;   // without a good reply: the link is lost
+    ms reconnectAfter = core::kReconnectAfter; // silent this long on an open port: find it again
+    ms searchSpan = core::kSearchSpan;         // the link's search is over by then at the latest
+    ms searchRetry = core::kSearchRetry;       // pause after a search that found nothing
 };
 
 class SupplyController : public ISupplyAccess {
@@ -81,12 +90,13 @@ private:
     };
 
     void OnReceiveData();
+    void ReadReply(Clock::time_point now);
     void OnResult(int result, Clock::time_point now);
     void Advance(Clock::time_point now);
     void HandleTimeout(Clock::time_point now);
     void StartLinking(Clock::time_point now);
     // False (and the reason said) when the link could not send.
-    bool Sent(HRESULT result);
+    bool Sent(const std::function<void()>& send);
     void SendStatus(Clock::time_point now);
     void SendModel(Clock::time_point now);
     void SendSetting(Clock::time_point now);
@@ -100,7 +110,7 @@ private:
 
     ControllerOptions options_;
     Notice notice_;
-    std::unique_ptr<LinkHandle> link_;
+    std::unique_ptr<core::SupplyLinkClient> link_;
     std::set<std::string> saidWhileMissing_;
 
     Phase phase_ = Phase::Idle;
@@ -114,8 +124,7 @@ private:
     Clock::time_point lastStatusSent_{};
     Clock::time_point followUpUntil_{};
 
-    bool haveGoodReply_ = false;
-    Clock::time_point lastGoodReply_{};
+    core::LinkWatch watch_;
     bool announcedLost_ = false;
 
     SupplySnapshot state_;

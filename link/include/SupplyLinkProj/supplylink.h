@@ -212,6 +212,12 @@ typedef int32_t HRESULT;
  * control. */
 #define SUPPLYLINK_RESULT_ERROR_INEFFICACY_COMMAND 0xC0
 
+/* GetPowerDatas' RegModel: how the output regulates. Any other value (0 while
+ * the output is off) is none of the three. */
+#define SUPPLYLINK_REGULATION_CV 4           /* constant voltage */
+#define SUPPLYLINK_REGULATION_CC 8           /* constant current */
+#define SUPPLYLINK_REGULATION_UNREGULATED 12 /* neither holds */
+
 /* ---- texts ---------------------------------------------------------------- */
 typedef char16_t* BSTR;
 

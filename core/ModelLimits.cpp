@@ -1,11 +1,11 @@
-#include "supply/ModelLimits.h"
+#include "core/ModelLimits.h"
 
 #include "common/ModelTableText.h"
 
 #include <sstream>
 #include <vector>
 
-namespace ln::scpi {
+namespace ln::core {
 
 extern const char* const kShippedModelTableText;
 
@@ -17,7 +17,9 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-const std::vector<ModelLimits>& ShippedLimits() {
+} // namespace
+
+const std::vector<ModelLimits>& ShippedModels() {
     static const std::vector<ModelLimits> limits = [] {
         std::vector<ModelLimits> list;
         std::istringstream in(kShippedModelTableText);
@@ -25,7 +27,8 @@ const std::vector<ModelLimits>& ShippedLimits() {
         // broken, no model is known and MIN/MAX simply report that.
         try {
             for (const auto& row : ParseModelTableText(in, ModelNote::RestOfLine))
-                list.push_back({row.name, row.maxVoltageValue, row.maxCurrentValue});
+                list.push_back(
+                    {row.name, row.maxVoltageValue, row.maxCurrentValue, row.decimalsValue});
         } catch (const ModelTableTextError&) {
         }
         return list;
@@ -33,15 +36,13 @@ const std::vector<ModelLimits>& ShippedLimits() {
     return limits;
 }
 
-} // namespace
-
 std::optional<ModelLimits> FindModelLimits(const std::string& model) {
     const std::string wanted = Trimmed(model);
-    for (const ModelLimits& limits : ShippedLimits()) {
+    for (const ModelLimits& limits : ShippedModels()) {
         if (Trimmed(limits.name) == wanted && !wanted.empty())
             return limits;
     }
     return std::nullopt;
 }
 
-} // namespace ln::scpi
+} // namespace ln::core

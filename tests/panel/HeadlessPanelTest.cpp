@@ -1,0 +1,149 @@
+// The front panel's logic and the program list without a window, on the
+// core's loop, against the simulated supply through the real library: the
+// same three-step run as the window's end-to-end test, with the same figures.
+#include "panel/HeadlessPanel.h"
+#include "core/Loop.h"
+#include "core/SupplyLinkClient.h"
+#include "sim/SupplySimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace ln {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = core::Loop::Clock;
+
+// The traffic log's lines, written from the simulator's thread.
+class TrafficLines {
+public:
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+struct PresetOnLine {
+    long timeMs;
+    std::string what; // "voltage preset 5.000 V"
+};
+
+// The set-point commands the supply received, in order, each distinct one once
+// (a step whose set-points differ from the last goes out again when the first
+// status after it moves the knobs).
+std::vector<PresetOnLine> PresetsReceived(const std::vector<std::string>& lines) {
+    std::vector<PresetOnLine> presets;
+    for (const std::string& line : lines) {
+        const auto bar = line.find("| ");
+        if (line.find(" RX ") == std::string::npos || bar == std::string::npos)
+            continue;
+        const auto colon = line.find(": ", bar); // after "address 0"
+        if (colon == std::string::npos)
+            continue;
+        const std::string what = line.substr(colon + 2);
+        if (what.rfind("voltage preset", 0) != 0 && what.rfind("current preset", 0) != 0)
+            continue;
+        bool seen = false;
+        for (const PresetOnLine& p : presets)
+            seen = seen || p.what == what;
+        if (!seen)
+            presets.push_back({std::stol(line), what});
+    }
+    return presets;
+}
+
+TProgramStep Step(double volts, double amps, double seconds) {
+    TProgramStep step;
+    step.StepVoltage = volts;
+    step.StepCurrent = amps;
+    step.StepTime = seconds;
+    step.StepUnit = kStepUnitSec;
+    return step;
+}
+
+class HeadlessPanelTest : public ::testing::Test {
+protected:
+    HeadlessPanelTest() {
+        sim::SimulatorOptions options;
+        options.Model = "4305A";
+        options.StartUnderPcControl = true;
+        options.Log = [this](const std::string& line) { traffic.Add(line); };
+        sim = sim::SupplySimulator::Open(options);
+        // COM1 is the simulator; the others are hidden so no real port is touched.
+        for (int port = 1; port <= 10; ++port)
+            ::setenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str(),
+                     port == 1 ? sim->SlavePath().c_str() : "", 1);
+        link = std::make_unique<core::SupplyLinkClient>(
+            [this](const std::string& text) { messages.push_back(text); });
+        loop.WatchReadable(link->EventFd(), [this] { link->Dispatch(); });
+        panel = std::make_unique<HeadlessPanel>(loop, *link);
+        panel->OnMessage = [this](const std::string& text) { messages.push_back(text); };
+    }
+    ~HeadlessPanelTest() override {
+        panel.reset();
+        link.reset();
+        sim.reset();
+        for (int port = 1; port <= 10; ++port)
+            ::unsetenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str());
+    }
+    bool Await(const std::function<bool()>& done, Clock::duration limit) {
+        return loop.RunUntil(done, Clock::now() + limit);
+    }
+
+    TrafficLines traffic;
+    std::vector<std::string> messages;
+    std::unique_ptr<sim::SupplySimulator> sim;
+    core::Loop loop;
+    std::unique_ptr<core::SupplyLinkClient> link;
+    std::unique_ptr<HeadlessPanel> panel;
+};
+
+TEST_F(HeadlessPanelTest, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
+    panel->Start(TConfigRecord{});
+    PanelModel& model = panel->Model();
+    ASSERT_TRUE(Await([&] { return model.SwitchOn(SwitchId::Ctrl); }, 8s))
+        << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(model.ModelName, "4305A");
+
+    panel->ProgramSteps = {Step(5, 1, 1), Step(10, 0.5, 2), Step(2.5, 1.5, 1)};
+    ProgramList& program = panel->Program();
+    program.Rebuild();
+    program.sbRunProgramClick();
+    ASSERT_TRUE(program.Running());
+    EXPECT_FALSE(panel->FrontPanelEnabled()) << "the run locks the front panel";
+
+    // Steps at 1 s, 2 s and 4 s; the run ends at 5 s.
+    EXPECT_TRUE(Await([&] { return !program.Running(); }, 9s));
+    EXPECT_TRUE(panel->FrontPanelEnabled());
+    loop.RunUntil([] { return false; }, Clock::now() + 800ms);
+    EXPECT_NEAR(model.Displays().PresetV, 2.5, 1e-9);
+    EXPECT_NEAR(model.Displays().PresetA, 1.5, 1e-9);
+
+    const auto presets = PresetsReceived(traffic.Lines());
+    std::vector<std::string> order;
+    for (const PresetOnLine& p : presets)
+        order.push_back(p.what);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"voltage preset 5.000 V", "current preset 1.000 A",
+                                        "voltage preset 10.000 V", "current preset 0.500 A",
+                                        "voltage preset 2.500 V", "current preset 1.500 A"}));
+    if (presets.size() == 6) {
+        EXPECT_NEAR(presets[2].timeMs - presets[0].timeMs, 1000, 350);
+        EXPECT_NEAR(presets[4].timeMs - presets[2].timeMs, 2000, 350);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+} // namespace
+} // namespace ln
