@@ -262,6 +262,7 @@ int RunCtlCommand(const CtlOptions& options, int stopFd, std::ostream& out, std:
         return Log(session, options, out, err);
     case CtlCommand::Help:
     case CtlCommand::Find:
+    case CtlCommand::Run: // RunSequenceCommand, through the panel's own logic
         break;
     }
     return kExitOk;

@@ -48,6 +48,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
             options.intervalSeconds = reader.Number(word, 0.2, 86400);
         } else if (haveCommand && options.command == CtlCommand::Log && word == "--duration") {
             options.durationSeconds = reader.Number(word, 0.001, 1e9);
+        } else if (haveCommand && options.command == CtlCommand::Run &&
+                   TakeRunOption(reader, word, options.run)) {
         } else if (!haveCommand && word.rfind("-", 0) != 0) {
             haveCommand = true;
             commandName = word;
@@ -64,6 +66,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
                 options.on = OnOff(reader.Next(), word);
             } else if (word == "log")
                 options.command = CtlCommand::Log;
+            else if (word == "run")
+                options.command = CtlCommand::Run;
             else
                 throw UsageError("unknown command \"" + word + "\" (see --help)");
         } else {
@@ -78,6 +82,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
         throw UsageError("set needs --voltage V, --current A or both");
     if (options.command == CtlCommand::Log && options.csvPath.empty())
         throw UsageError("log needs --csv FILE (- for standard output)");
+    if (options.command == CtlCommand::Run)
+        CheckRunOptions(options.run);
     if (options.command == CtlCommand::Find && options.controller.port != 0)
         throw UsageError("find searches COM1..COM10; it takes no --port");
     return options;
@@ -100,6 +106,15 @@ Commands:
                               current, mode (CV, CC, UNREG, OFF, or NO-REPLY with
                               empty readings). Progress goes to standard error when
                               it is a terminal.
+  run FILE.Par --gong|--program|--sweep [--report FILE] [--passes N]
+      [--lost-timeout S]
+                              the file's GO/NG test, program list or sweep, with
+                              the desktop program's rules and timing; takes PC
+                              control, leaves the output as it is. One line per
+                              step; --report FILE.csv, .xml (JUnit) or .json, also
+                              when interrupted (then marked incomplete); --passes N
+                              runs the program list N times; gives up after S
+                              seconds without the supply (default 30).
 
 Options:
   --port N      use COMN only; without it COM1..COM10 are searched
@@ -111,7 +126,8 @@ Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... name
 port n; otherwise port n is the n-th serial device present.
 
 Exit codes: 0 done, 1 refused by the supply, 2 no supply found or no answer,
-64 wrong usage.
+3 a GO/NG step failed (run), 64 wrong usage or an unreadable parameter file,
+130 interrupted (run).
 )";
 }
 

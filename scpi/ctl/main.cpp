@@ -2,6 +2,7 @@
 #include "common/OptionReader.h"
 #include "common/StopSignals.h"
 #include "ctl/CtlCommands.h"
+#include "ctl/RunCommand.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
     }
     try {
         const int stopFd = OpenStopSignals();
-        const int code = RunCtlCommand(options, stopFd, std::cout, std::cerr);
+        const int code = options.command == CtlCommand::Run
+                             ? RunSequenceCommand(options, stopFd, std::cout, std::cerr)
+                             : RunCtlCommand(options, stopFd, std::cout, std::cerr);
         close(stopFd);
         return code;
     } catch (const std::exception& error) {
