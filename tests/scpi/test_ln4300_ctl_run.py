@@ -104,7 +104,8 @@ class RunAgainstTheSimulator(unittest.TestCase):
 
     def test_gong_with_a_step_outside_its_band_fails_and_reports_junit(self):
         # 10 ohms: 2 V -> 0.2 A, 4 V -> 0.4 A, 6 V -> 0.6 A (outside 0.1..0.3 A).
-        board = parameter_file(self.path("board.Par"),
+        # A name that XML must escape.
+        board = parameter_file(self.path("board <1&2>.Par"),
                                gong=[(2, 0.3, 0.1, 1), (4, 0.5, 0.3, 1), (6, 0.3, 0.1, 1)])
         report = self.path("result.xml")
         done = self.run_file(board, "--gong", "--report", report, expect=FAILED)
@@ -117,7 +118,7 @@ class RunAgainstTheSimulator(unittest.TestCase):
 
         suites = ET.parse(report).getroot()
         suite = suites.find("testsuite")
-        self.assertEqual(suite.get("name"), "board.Par")
+        self.assertEqual(suite.get("name"), "board <1&2>.Par")
         cases = suite.findall("testcase")
         self.assertEqual([c.get("name") for c in cases],
                          ["step 1 (2.000 V)", "step 2 (4.000 V)", "step 3 (6.000 V)"])
@@ -199,7 +200,21 @@ class RunAgainstTheSimulator(unittest.TestCase):
         self.assertEqual(self.sim.frames_received(), frames)
 
 
-class RunWithAFailingSupply(unittest.TestCase):
+class RunOnASupplyOfItsOwn(unittest.TestCase):
+    def test_the_run_takes_pc_control_and_leaves_the_output_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sim = Simulator(folder)  # under panel control, output off
+            try:
+                plan = parameter_file(os.path.join(folder, "p.Par"), program=[(5, 1, 1)])
+                done = run_ctl(sim.slave, "run", plan, "--program", timeout=120)
+                self.assertEqual(done.returncode, OK, done.stdout + done.stderr)
+                status = run_ctl(sim.slave, "status").stdout
+                self.assertIn("Control:     PC", status)
+                self.assertIn("Output:      off", status)
+                self.assertIn("Set-points:  5.000 V  1.000 A", status)
+            finally:
+                sim.close()
+
     def test_a_supply_that_stops_answering_gives_up_after_the_lost_timeout(self):
         with tempfile.TemporaryDirectory() as folder:
             sim = Simulator(folder, "--pc-control", "--silent-after", "40",
