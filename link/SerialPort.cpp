@@ -2,6 +2,8 @@
 
 #include "TerminalSettings.h"
 
+#include "common/LineSpeed.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -51,8 +53,8 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::SetBaudRate(int baud) {
-    if (baud <= 0)
-        throw SerialError("Invalid baud rate " + std::to_string(baud));
+    if (!ln::LineSpeedAccepted(baud))
+        throw SerialError(ln::RefusedLineSpeedText(baud));
     if (fd_ >= 0 && !hungUp_.load() && !ApplyBaudRate(fd_, baud))
         throw SerialError("The serial port does not accept " + std::to_string(baud) + " baud");
     baud_ = baud;

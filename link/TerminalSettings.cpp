@@ -2,6 +2,8 @@
 
 #include "CustomBaudRate.h"
 
+#include "common/LineSpeed.h"
+
 #include <cerrno>
 
 namespace supplylink {
@@ -72,7 +74,7 @@ void ComposeLineSettings(termios& settings, std::uint8_t parity) {
 }
 
 bool ApplyLineSettings(int fd, int baud, std::uint8_t parity) {
-    if (baud <= 0) {
+    if (!ln::LineSpeedAccepted(baud)) {
         errno = EINVAL;
         return false;
     }
@@ -94,7 +96,7 @@ bool ApplyLineSettings(int fd, int baud, std::uint8_t parity) {
 }
 
 bool ApplyBaudRate(int fd, int baud) {
-    if (baud <= 0) {
+    if (!ln::LineSpeedAccepted(baud)) {
         errno = EINVAL;
         return false;
     }

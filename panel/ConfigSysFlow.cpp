@@ -1,5 +1,6 @@
 #include "panel/ConfigSysFlow.h"
 
+#include "common/LineSpeed.h"
 #include "common/NumericField.h"
 #include "common/Rounding.h"
 
@@ -14,6 +15,55 @@ namespace {
 std::uint8_t PortIndexFrom(const std::string& portText) {
     const std::string digits = portText.size() > 3 ? portText.substr(3, 2) : std::string();
     return static_cast<std::uint8_t>(TextToInt(digits) - 1);
+}
+
+// Takes what the dialog confirmed, in the link's order; the first failure
+// stops there, and Config.dat is written only when everything before it held.
+void Confirm(PanelModel& model, TConfigRecord& config, const TConfigDialogValues& values,
+             const std::string& configFile) {
+    // The line speed is checked before anything is taken: a rate the serial
+    // layer refuses would be saved and stop the next start, and the port must
+    // reopen at the speed it had.
+    std::int32_t baud = 0;
+    try {
+        baud = LineSpeedFromText(values.BaudText);
+    } catch (const std::invalid_argument& e) {
+        model.ShowMessage(e.what());
+        return;
+    }
+    try {
+        config.PortIndex = PortIndexFrom(values.PortText);
+        if (model.Link() != nullptr)
+            model.Link()->SetCommPort(config.PortIndex + 1);
+        config.SupplyAddress = static_cast<std::uint8_t>(
+            std::clamp<std::int64_t>(RoundHalfEven(values.Address), 0, 255));
+        config.BaudRate = baud;
+        model.SetLineSpeed(config.BaudRate);
+        if (model.Link() != nullptr)
+            model.Link()->SetCommStart();
+    } catch (const std::invalid_argument& e) { // a port text not written by the program
+        model.ShowMessage(e.what());
+        return;
+    } catch (const SupplyLinkError& e) {
+        model.ShowMessage(e.what());
+        return;
+    }
+    model.SetKnobSteps(KnobId::Voltage, values.VoltageSteps);
+    model.SetKnobSteps(KnobId::Current, values.CurrentSteps);
+    config.VoltageSteps = values.VoltageSteps;
+    config.CurrentSteps = values.CurrentSteps;
+    model.SetVoltageLimit(std::clamp(values.MaxVoltage, kMinMaxVoltage, kMaxMaxVoltage));
+    config.ReloadLastParam = values.ReloadLastParam ? 1 : 0;
+    try {
+        SaveConfig(configFile, config);
+    } catch (const std::exception& e) {
+        model.ShowMessage(e.what());
+    }
+    const double limit = model.VoltageLimit;
+    model.SendBatch(2, [limit](ISupplyLinkHost& link) {
+        link.SetPowerCtrlMode(0, 1);
+        link.SetPowerVoltageMax(1, limit);
+    });
 }
 
 } // namespace
@@ -39,43 +89,8 @@ void RunConfigDialog(PanelModel& model, TConfigRecord& config, IConfigDialog& di
     values.MaxVoltage = std::clamp(maxVoltage, kMinMaxVoltage, kMaxMaxVoltage);
     values.ReloadLastParam = config.ReloadLastParam != 0;
 
-    if (dialog.Execute(values)) {
-        try {
-            config.PortIndex = PortIndexFrom(values.PortText);
-            if (model.Link() != nullptr)
-                model.Link()->SetCommPort(config.PortIndex + 1);
-            config.SupplyAddress = static_cast<std::uint8_t>(
-                std::clamp<std::int64_t>(RoundHalfEven(values.Address), 0, 255));
-            // A line speed that is not a whole number stops here: port and
-            // address are taken, the port stays closed and polling stays off
-            // until the dialog is confirmed with a valid speed.
-            config.BaudRate = TextToInt(values.BaudText);
-            model.SetLineSpeed(config.BaudRate);
-            if (model.Link() != nullptr)
-                model.Link()->SetCommStart();
-        } catch (const std::invalid_argument& e) {
-            model.ShowMessage(e.what());
-            return;
-        } catch (const SupplyLinkError& e) {
-            model.ShowMessage(e.what());
-        }
-        model.SetKnobSteps(KnobId::Voltage, values.VoltageSteps);
-        model.SetKnobSteps(KnobId::Current, values.CurrentSteps);
-        config.VoltageSteps = values.VoltageSteps;
-        config.CurrentSteps = values.CurrentSteps;
-        model.SetVoltageLimit(std::clamp(values.MaxVoltage, kMinMaxVoltage, kMaxMaxVoltage));
-        config.ReloadLastParam = values.ReloadLastParam ? 1 : 0;
-        try {
-            SaveConfig(configFile, config);
-        } catch (const std::exception& e) {
-            model.ShowMessage(e.what());
-        }
-        const double limit = model.VoltageLimit;
-        model.SendBatch(2, [limit](ISupplyLinkHost& link) {
-            link.SetPowerCtrlMode(0, 1);
-            link.SetPowerVoltageMax(1, limit);
-        });
-    }
+    if (dialog.Execute(values))
+        Confirm(model, config, values, configFile);
 
     model.SetLamp(LampId::RX, true);
     try {

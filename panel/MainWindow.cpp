@@ -415,7 +415,13 @@ void TFormMain::MenuItemFastKeyClick() {
     if (editor == nullptr)
         return;
     hotKeys_.MenuItemFastKeyClick(*editor, hotKeyFields_);
-    ShowStoredSettings();
+    // Only this button's caption can have changed; rebuilding more would throw
+    // away what the user typed into the grids and the last run's marks.
+    const int tag = hotKeys_.LastHotKeyButton();
+    if (tag < 0 || tag >= kHotKeyCount)
+        return;
+    tbFastKey[static_cast<std::size_t>(tag)]->setText(
+        QString::fromStdString(parameters_.HotKeyCaptions[static_cast<std::size_t>(tag)]));
 }
 
 } // namespace ln

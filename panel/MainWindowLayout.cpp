@@ -121,8 +121,9 @@ void TFormMain::BuildLayout() {
     lower->addWidget(BuildCharts(), 3);
     lower->addWidget(BuildSequencePages(), 2);
 
-    rows->addLayout(upper, 1);
-    rows->addLayout(lower, 1);
+    // The lower half a little larger, for more rows of the step grids in view.
+    rows->addLayout(upper, 4);
+    rows->addLayout(lower, 5);
     setCentralWidget(central);
     BuildStatusBar();
 
@@ -261,6 +262,7 @@ QWidget* TFormMain::BuildSequencePages() {
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     sequencePages_ = Named(new QTabWidget(box), "TePageControl");
 
     auto* quickSet = Named(new QWidget, "TeCustomTabSheetQuickSet");
@@ -289,8 +291,11 @@ QWidget* TFormMain::BuildSequencePages() {
         parameters_.Settings, parameters_.ProgramSteps, parameters_.GoNgSteps);
     // The Plot buttons preview what Run would do; the program preview reads the
     // grids' texts first, so a cell that is not a number stops it with its message.
-    connect(sequences_->SweepBox()->PlotButton(), &QPushButton::clicked, this,
-            [this] { Charts().sbChartOptionClick(sequences_->Settings); });
+    connect(sequences_->SweepBox()->PlotButton(), &QPushButton::clicked, this, [this] {
+        Charts().sbChartOptionClick(sequences_->Settings);
+        // The preview may have corrected a setting (a step of 0 becomes 1).
+        sequences_->SweepBox()->ShowSettings();
+    });
     connect(sequences_->ProgramTab()->PlotButton(), &QPushButton::clicked, this, [this] {
         try {
             sequences_->SyncGrids();

@@ -46,6 +46,15 @@ void SupplyKnob::resizeEvent(QResizeEvent* event) {
     QwtKnob::resizeEvent(event);
 }
 
+void SupplyKnob::changeEvent(QEvent* event) {
+    // The base knob handles style and font changes itself and leaves out the
+    // repaint a widget owes a change of its enabled state: a knob freed after a
+    // run would go on looking greyed, and one locked would look free.
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QwtKnob::changeEvent(event);
+}
+
 void SupplyKnob::onValueChanged(double value) {
     // The scale emits on every range change too; only a real move is news.
     if (value == known_)

@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,11 @@ TFormFixedSelect::TFormFixedSelect(QWidget* parent) : QDialog(parent) {
     iAnalogOutputFixed->setRange(-std::numeric_limits<double>::max(),
                                  std::numeric_limits<double>::max());
     iAnalogOutputFixed->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // Numbers are typed with "." whatever the user's language; a comma is not
+    // taken as a thousands separator either, which would make 2,5 into 25.
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    iAnalogOutputFixed->setLocale(numbers);
     iAnalogOutputFixed->setMinimumWidth(120);
     tbClose = new QPushButton(QStringLiteral("Ok"), this);
     tbClose->setObjectName(QStringLiteral("tbClose"));

@@ -24,6 +24,8 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
     setObjectName(QStringLiteral("TeCustomTabSheetProgram"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
+    // Tight, so that the grid keeps six rows in view at the window's design size.
+    column->setSpacing(2);
     column->addWidget(
         Named(new QLabel(QStringLiteral("TestProgram(Min time is 1Sec)"), this), "StaticText5"));
 
@@ -50,6 +52,7 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
     TeThemeRadioGroupRun =
         Named(new QGroupBox(QStringLiteral("RunTimes"), this), "TeThemeRadioGroupRun");
     auto* choices = new QHBoxLayout(TeThemeRadioGroupRun);
+    choices->setContentsMargins(4, 0, 4, 0);
     runTimes_ = new QButtonGroup(TeThemeRadioGroupRun);
     const char* items[] = {"Once", "Repeat", "Custom"};
     for (int i = 0; i < 3; ++i) {

@@ -29,10 +29,15 @@ SequencePages::SequencePages(ISequenceHost& host, QWidget* parent,
     goNgPage_ = new GoNgPage(*goNg_, host, fillDialog, parent);
     // A lost link hides Run and Step; they keep their place so that nothing
     // else on the pages, nor the charts beside them, moves while it is away.
-    for (QWidget* button : RunAndStepButtons()) {
-        QSizePolicy policy = button->sizePolicy();
+    // The progress panels likewise: a run showing one must not shrink the
+    // grid above it or the panel beside it.
+    std::vector<QWidget*> keepPlace = RunAndStepButtons();
+    keepPlace.insert(keepPlace.end(), {sweepGroup_->CounterPanel(), programPage_->ProgressPanel(),
+                                       goNgPage_->ProgressPanel()});
+    for (QWidget* widget : keepPlace) {
+        QSizePolicy policy = widget->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
+        widget->setSizePolicy(policy);
     }
     sweep_->Changed = [this] {
         if (sweepGroup_)

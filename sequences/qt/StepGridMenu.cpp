@@ -131,7 +131,9 @@ void StepGridMenu::MenuDeleteSelClick(int tag) {
         QApplication::clipboard()->setText(
             QString::fromStdString(list_.Grid().CopyText(selection)));
     } else if (tag == 2) {
-        list_.Grid().PasteText(selection, QApplication::clipboard()->text().toStdString());
+        view_->KeepingSelection([&] {
+            list_.Grid().PasteText(selection, QApplication::clipboard()->text().toStdString());
+        });
     } else if (tag == 3) {
         PrintGridOnDefaultPrinter(list_.Grid(), view_);
     }
@@ -143,7 +145,7 @@ void StepGridMenu::MenuFixedByClick() {
         return;
     const GridRect selection = view_->Selection();
     if (const auto value = dialog->AskFillValue(decimals_ ? decimals_() : 2))
-        FillSelection(list_, selection, *value);
+        view_->KeepingSelection([&] { FillSelection(list_, selection, *value); });
 }
 
 } // namespace ln

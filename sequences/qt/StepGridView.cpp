@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -28,6 +29,9 @@ QWidget* StepGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             emit const_cast<StepGridDelegate*>(this)->commitData(combo);
             emit const_cast<StepGridDelegate*>(this)->closeEditor(combo);
         });
+        // Once the editor is placed over its cell, so the list opens below it.
+        if (openList_)
+            QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
         return combo;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -161,9 +165,32 @@ void StepGridView::SelectBlock(const GridRect& block) {
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+void StepGridView::KeepingSelection(const std::function<void()>& edit) {
+    const GridRect block = Selection();
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.isValid() ? current.row() : block.Top - 1;
+    const int currentColumn = current.isValid() ? current.column() : block.Left;
+    edit();
+    if (block.Top < 1 || block.Bottom > model_->rowCount())
+        return;
+    SelectBlock(block);
+    selectionModel()->setCurrentIndex(model_->index(currentRow, currentColumn),
+                                      QItemSelectionModel::NoUpdate);
+}
+
 void StepGridView::mousePressEvent(QMouseEvent* event) {
     emit gridMouseDown();
     QTableView::mousePressEvent(event);
+    // The unit is chosen from a list: one press on its cell opens it, as on a
+    // drop-down box, where a plain cell would wait for a second click.
+    const QModelIndex index = indexAt(event->pos());
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        index.isValid() && index.column() == delegate_->UnitColumn() &&
+        (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState) {
+        delegate_->OpenListOnNextEditor(true);
+        edit(index);
+        delegate_->OpenListOnNextEditor(false);
+    }
 }
 
 } // namespace ln

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 namespace ln {
@@ -30,12 +31,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    int UnitColumn() const { return unitColumn_; }
+    // Whether a unit editor made from now on opens with its list shown.
+    void OpenListOnNextEditor(bool open) { openList_ = open; }
+
 signals:
     // The user finished editing a cell (grid coordinates).
     void editingDone(int col, int row) const;
 
 private:
     int unitColumn_;
+    bool openList_ = false;
 };
 
 class StepGridView : public QTableView {
@@ -50,6 +56,9 @@ public:
     GridRect Selection() const;
     // Selects a block given in grid coordinates (tests and the program's own moves).
     void SelectBlock(const GridRect& block);
+    // Runs an edit of cells and then puts the selection and the current cell back:
+    // the grid's rebuild would move them to the row a run last issued.
+    void KeepingSelection(const std::function<void()>& edit);
 
 signals:
     void gridMouseDown();

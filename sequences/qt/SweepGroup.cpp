@@ -23,9 +23,13 @@ char TypedCharacter(const QKeyEvent* key) {
         return 22;
     if (key->key() == Qt::Key_Backspace)
         return 8;
+    // Only printable characters are the filter's business: Tab must still move
+    // the focus and Delete delete, though both come with a key text.
     const QString text = key->text();
+    if (text.isEmpty() || (text.size() == 1 && !text[0].isPrint()))
+        return 0;
     if (text.size() != 1 || text[0].unicode() > 0x7F)
-        return text.isEmpty() ? 0 : '\x7F';
+        return '\x7F';
     return static_cast<char>(text[0].unicode());
 }
 

@@ -154,21 +154,60 @@ TEST_F(ConfigSysFlowTest, ConfirmedSettingsAreKeptAndSaved) {
     EXPECT_EQ(link.Calls.back(), "SetPowerAddress(200)");
 }
 
-TEST_F(ConfigSysFlowTest, BadLineSpeedStopsAfterPortAndAddressAreTaken) {
+// A line speed the serial layer would refuse must not reach Config.dat (the next
+// start would stop with it) nor the link: the port reopens at the old speed.
+TEST_F(ConfigSysFlowTest, RefusedLineSpeedTakesNothingAndPollingResumesAtTheOldSpeed) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"96OO", "'96OO' is not a valid integer value"},
+        {"0", "Invalid baud rate 0"},
+        {"-9600", "Invalid baud rate -9600"},
+        {"", "'' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialog.Edit = [&c](TConfigDialogValues& v) {
+            v.PortText = "COM5";
+            v.Address = 9;
+            v.BaudText = c.text;
+            v.VoltageSteps = {0.7, 0.7, 0.7};
+            v.MaxVoltage = 12;
+        };
+        view.Messages.clear();
+        timer.Switched.clear();
+        Run();
+        EXPECT_EQ(view.Messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(link.TakeCalls(),
+                  (Calls{"SetCommStop", "SetPowerIsSingle(2)", "SetPowerAddress(7)"}));
+        EXPECT_EQ(folder.Read("Config.dat"), original);
+        EXPECT_EQ(timer.Switched, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(model.LampOn(LampId::RX));
+        EXPECT_EQ(config.PortIndex, 2);
+        EXPECT_EQ(config.SupplyAddress, 7);
+        EXPECT_EQ(config.BaudRate, 19200);
+        EXPECT_EQ(model.Knob(KnobId::Voltage).Steps.Arrow, 0.5);
+    }
+}
+
+// The port that does not open stops confirming there: nothing after it is taken
+// or saved, and the search and polling still restart as after Cancel.
+TEST_F(ConfigSysFlowTest, PortThatDoesNotReopenStopsConfirmingBeforeTheSave) {
+    link.StartFailWith = "Error opening serial port";
     dialog.Edit = [](TConfigDialogValues& v) {
-        v.PortText = "COM5";
-        v.Address = 9;
-        v.BaudText = "96OO";
+        v.BaudText = "38400";
+        v.VoltageSteps = {0.7, 0.7, 0.7};
     };
     Run();
-    EXPECT_EQ(view.Messages, (std::vector<std::string>{"'96OO' is not a valid integer value"}));
-    EXPECT_EQ(link.TakeCalls(), (Calls{"SetCommStop", "SetCommPort(5)"}));
+    EXPECT_EQ(view.Messages, std::vector<std::string>{"Error opening serial port"});
+    EXPECT_EQ(link.TakeCalls(),
+              (Calls{"SetCommStop", "SetCommPort(3)", "SetCommBaudRate(38400)", "SetCommStart",
+                     "SetPowerIsSingle(2)", "SetPowerAddress(7)"}));
     EXPECT_EQ(folder.Read("Config.dat"), original);
-    EXPECT_EQ(timer.Switched, (std::vector<bool>{false})); // polling stays off
-    EXPECT_FALSE(model.LampOn(LampId::RX));
-    EXPECT_EQ(config.PortIndex, 4);
-    EXPECT_EQ(config.SupplyAddress, 9);
-    EXPECT_EQ(config.BaudRate, 19200);
+    EXPECT_EQ(model.Knob(KnobId::Voltage).Steps.Arrow, 0.5);
+    EXPECT_EQ(timer.Switched, (std::vector<bool>{false, true}));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
     std::string Model;
     std::string FailWith;           // non-empty: every send throws this
     bool FailureClosesPort = false; // and the port is gone (an adapter pulled mid-write)
+    std::string StartFailWith;      // non-empty: opening the port throws this
     LinkState State;                // not logged: the panel asks on every tick
 
     std::vector<std::string> TakeCalls() {
@@ -34,7 +35,11 @@ public:
 
     void SetCommPort(std::int32_t v) override { Log("SetCommPort", v); }
     void SetCommBaudRate(std::int32_t v) override { Log("SetCommBaudRate", v); }
-    void SetCommStart() override { Calls.push_back("SetCommStart"); }
+    void SetCommStart() override {
+        Calls.push_back("SetCommStart");
+        if (!StartFailWith.empty())
+            throw SupplyLinkError(StartFailWith);
+    }
     void SetCommStop() override { Calls.push_back("SetCommStop"); }
     void SetPowerCtrlMode(std::int32_t i, std::int32_t v) override {
         Log("SetPowerCtrlMode", i, v);

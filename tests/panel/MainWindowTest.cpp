@@ -7,6 +7,7 @@
 #include "panel/DlgConfigSys.h"
 #include "panel/MessageService.h"
 #include "panel/WindowSet.h"
+#include "panel/widgets/NumericField.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "plots/ChartPlot.h"
@@ -14,12 +15,19 @@
 #include "plots/PreviewWindows.h"
 #include "sequences/qt/ProgramPage.h"
 #include "sequences/qt/SequencePages.h"
+#include "sequences/qt/StepGridView.h"
 #include "sequences/qt/SweepGroup.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -32,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -595,6 +604,201 @@ TEST_F(MainWindowTest, PlotButtonsOpenTheirPreviews) {
     CloseNextModal(QDialog::Accepted, &shown);
     window.Sequences().ProgramTab()->PlotButton()->click();
     EXPECT_EQ(shown, windows.Dialog<TFormProgramChart>());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The hot-key editor changes its own button's caption and preset and nothing
+// else: a cell typed but not yet read, the run-times choice and the red marks of
+// the last run are the user's work, whether the editor closes with Ok or not.
+TEST_F(MainWindowTest, HotKeyEditorLeavesTheOtherUnsavedWorkAlone) {
+    PanelFixtureFolder folder;
+    WindowSet windows(FakeLinkFactory());
+    TFormMain& window = windows.Main();
+    window.Parameters().ProgramSteps = {TProgramStep{1, 0.1, 1}, TProgramStep{2, 0.2, 2}};
+    window.Parameters().GoNgSteps.resize(2);
+    window.ShowStoredSettings();
+    SequencePages& pages = window.Sequences();
+    QPushButton* edited = window.HotKeyButton(4);
+    const QString untouched = window.HotKeyButton(3)->text();
+
+    struct Case {
+        const char* name;
+        int result;
+        QString caption;
+    };
+    const Case cases[] = {{"cancel", QDialog::Rejected, edited->text()},
+                          {"ok", QDialog::Accepted, "0.000V/0.000A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.Program().Grid().SetCell(kColVoltage, 1, "7.25");
+        pages.ProgramTab()->RunTimesGroup()->button(1)->click(); // "Repeat"
+        pages.GoNg().Grid().SetMarks({2});
+
+        QTest::mouseClick(edited, Qt::RightButton);
+        window.HotKeyMenu()->hide();
+        CloseNextModal(c.result);
+        window.HotKeyMenu()->actions().front()->trigger();
+
+        EXPECT_EQ(pages.Program().Grid().Cell(kColVoltage, 1), "7.25");
+        EXPECT_EQ(pages.Program().RunTimesChoice(), 1);
+        EXPECT_TRUE(pages.ProgramTab()->RunTimesGroup()->button(1)->isChecked());
+        EXPECT_TRUE(pages.GoNg().Grid().Marked(2));
+        EXPECT_EQ(edited->text(), c.caption);
+        EXPECT_EQ(window.HotKeyButton(3)->text(), untouched);
+    }
+}
+
+// A run's progress panel has its place from the start, so nothing moves when it
+// shows: not the grid above it, not the panel beside it.
+TEST_F(MainWindowTest, ProgressPanelKeepsItsPlaceWhenARunShowsIt) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    BringUpPolling(*window);
+    window->Parameters().ProgramSteps.assign(8, TProgramStep{1, 0.1, 1});
+    window->ShowStoredSettings();
+    ProgramPage* page = window->Sequences().ProgramTab();
+    window->findChild<QTabWidget*>("TePageControl")->setCurrentWidget(page);
+    window->show();
+    QApplication::processEvents();
+    const auto places = [&] {
+        std::map<QWidget*, std::array<int, 4>> where; // left, top, width, height
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible()) {
+                const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+                where[widget] = {at.x(), at.y(), widget->width(), widget->height()};
+            }
+        return where;
+    };
+    const auto before = places();
+
+    page->RunButton()->click();
+    window->Sequences().Program().TimerProgramRunTimer();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(page->ProgressPanel()->isVisible());
+    for (const auto& [widget, rect] : before) {
+        const auto now = places();
+        ASSERT_TRUE(now.count(widget)) << widget->objectName().toStdString();
+        EXPECT_EQ(now.at(widget), rect) << widget->objectName().toStdString();
+    }
+    page->StopButton()->click();
+}
+
+// The preview corrects a step of 0 to 1 in the settings; the box must say so.
+TEST_F(MainWindowTest, SweepPreviewShowsTheStepItCorrected) {
+    PanelFixtureFolder folder;
+    WindowSet windows(FakeLinkFactory());
+    TFormMain& window = windows.Main();
+    QLineEdit* step = window.Sequences().SweepBox()->Box(2);
+    step->setText("0");
+    ASSERT_EQ(window.Sequences().Settings.SweepStep, 0);
+
+    CloseNextModal(QDialog::Accepted);
+    window.Sequences().SweepBox()->PlotButton()->click();
+    EXPECT_EQ(window.Sequences().Settings.SweepStep, 1);
+    EXPECT_EQ(step->text(), "1");
+}
+
+// The sweep setting a box with this Tag feeds.
+double SweepSetting(const TSettingsBlock& settings, int tag) {
+    const double values[] = {settings.SweepStart, settings.SweepStop, settings.SweepStep,
+                             settings.SweepDelay};
+    return values[tag];
+}
+
+// Every number the user types takes "." as decimal point, whatever the locale:
+// under one that writes 2,5, typing 2.5 must give 2.5 in each kind of entry.
+TEST_F(MainWindowTest, EveryNumberEntryReadsAPointUnderACommaLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct RestoreLocale {
+        QLocale locale;
+        ~RestoreLocale() { QLocale::setDefault(locale); }
+    } restore{previous};
+    PanelFixtureFolder folder;
+    WindowSet windows(FakeLinkFactory());
+    TFormMain& window = windows.Main();
+    window.Parameters().ProgramSteps = {TProgramStep{1, 0.1, 1}};
+    window.ShowStoredSettings();
+    messages.clear(); // the About box's picture is not in the fixture
+    const auto typeInto = [](QLineEdit* edit, const char* text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+
+    // One row per kind of entry; each finds its widgets in every window and
+    // gives back the value the program took from "2.5".
+    struct Kind {
+        const char* name;
+        std::function<std::vector<QWidget*>()> entries;
+        std::function<double(QWidget*)> enter;
+    };
+    const auto all = [&window](auto* kind) {
+        using Widget = std::remove_pointer_t<decltype(kind)>;
+        std::vector<QWidget*> found;
+        for (Widget* w : window.findChildren<Widget*>())
+            found.push_back(w);
+        return found;
+    };
+    const Kind kinds[] = {
+        {"fill value and chart fields", [&] { return all(static_cast<QDoubleSpinBox*>(nullptr)); },
+         [&](QWidget* w) {
+             auto* spin = static_cast<QDoubleSpinBox*>(w);
+             spin->setValue(1);
+             EXPECT_FALSE(spin->text().contains(',')) << spin->text().toStdString();
+             typeInto(spin->findChild<QLineEdit*>(), "2.5");
+             spin->interpretText();
+             return spin->value();
+         }},
+        {"configuration and hot-key fields",
+         [&] { return all(static_cast<NumericField*>(nullptr)); },
+         [&](QWidget* w) {
+             auto* field = static_cast<NumericField*>(w);
+             typeInto(field, "2.5");
+             EXPECT_TRUE(field->Commit());
+             return field->Value();
+         }},
+        {"sweep boxes",
+         [&] {
+             std::vector<QWidget*> boxes;
+             for (int tag = 0; tag < 4; ++tag)
+                 boxes.push_back(window.Sequences().SweepBox()->Box(tag));
+             return boxes;
+         },
+         [&](QWidget* w) {
+             typeInto(static_cast<QLineEdit*>(w), "2.5");
+             return SweepSetting(window.Sequences().Settings, w->property("Tag").toInt());
+         }},
+        {"program grid cells",
+         [&] { return std::vector<QWidget*>{window.Sequences().ProgramTab()->GridView()}; },
+         [&](QWidget* w) {
+             auto* view = static_cast<QTableView*>(w);
+             const QModelIndex cell = view->model()->index(0, kColVoltage);
+             view->setCurrentIndex(cell);
+             view->edit(cell);
+             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             if (editor == nullptr)
+                 editor = view->findChild<QLineEdit*>();
+             EXPECT_NE(editor, nullptr);
+             if (editor == nullptr)
+                 return 0.0;
+             typeInto(editor, "2.5");
+             QTest::keyClick(editor, Qt::Key_Return);
+             QApplication::processEvents();
+             window.Sequences().SyncGrids();
+             return window.Parameters().ProgramSteps.at(0).StepVoltage;
+         }},
+    };
+    window.show();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::vector<QWidget*> entries = kind.entries();
+        EXPECT_FALSE(entries.empty());
+        for (QWidget* entry : entries) {
+            SCOPED_TRACE(entry->objectName().toStdString());
+            EXPECT_EQ(kind.enter(entry), 2.5);
+        }
+    }
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

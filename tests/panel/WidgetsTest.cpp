@@ -1,14 +1,20 @@
 #include "QtTestApp.h"
+#include "panel/widgets/IndicatorLamp.h"
 #include "panel/widgets/SupplyKnob.h"
 #include "panel/widgets/ToggleSwitch.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -178,6 +184,50 @@ TEST_F(SwitchTest, CaptionWithOneLongWordShrinksToFitInsteadOfBeingCut) {
     // Only the caption that needed it is smaller; words that fit simply wrap.
     EXPECT_LT(QFontInfo(sw.offLabel()->font()).pixelSize(), QFontInfo(sw.font()).pixelSize());
     EXPECT_EQ(QFontInfo(sw.onLabel()->font()).pixelSize(), QFontInfo(sw.font()).pixelSize());
+}
+
+// What is on the screen after each change of the enabled state must be what the
+// widget paints in that state: a run locks and frees the panel, and a control
+// that still looks locked (or looks free while locked) misleads the user.
+TEST(WidgetLookTest, TheScreenFollowsTheEnabledState) {
+    ln::test::TestApp();
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const Case cases[] = {
+        {"knob",
+         [](QWidget* parent) {
+             auto* knob = new SupplyKnob(parent);
+             knob->setMaximum(10.0);
+             knob->setPosition(4.0);
+             return knob;
+         }},
+        {"switch", [](QWidget* parent) { return new ToggleSwitch(parent); }},
+        {"lamp", [](QWidget* parent) { return new ln::IndicatorLamp("CV", parent); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        QWidget* widget = c.make(&window);
+        widget->setGeometry(0, 0, 160, 160);
+        window.resize(160, 160);
+        window.show();
+        QApplication::processEvents();
+        const auto onScreen = [&] {
+            return window.screen()
+                ->grabWindow(window.winId(), 0, 0, widget->width(), widget->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        for (bool enabled : {false, true, false}) {
+            SCOPED_TRACE(enabled ? "enabled" : "disabled");
+            widget->setEnabled(enabled);
+            QApplication::processEvents();
+            const QImage painted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(onScreen() == painted);
+        }
+    }
 }
 
 } // namespace

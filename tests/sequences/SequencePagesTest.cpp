@@ -9,18 +9,28 @@
 #include "sequences/qt/StepGridMenu.h"
 #include "sequences/qt/StepGridModel.h"
 #include "sequences/qt/StepGridView.h"
+#include "sequences/qt/SweepGroup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +149,119 @@ TEST_F(SequencePagesTest, RefusedRunLeavesTheLatchUp) {
     EXPECT_TRUE(page.RunButton()->isChecked());
     page.StopButton()->click();
     EXPECT_FALSE(page.RunButton()->isChecked());
+}
+
+// Paste and Fill rebuild the grid; the user's block stays selected and current
+// instead of the selection jumping to the row the last run issued.
+TEST_F(SequencePagesTest, PasteAndFillLeaveTheSelectionOnTheEditedBlock) {
+    StepGridView* view = page.GridView();
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"paste",
+         [this] {
+             QApplication::clipboard()->setText("7\n8\n");
+             page.GridMenu()->MenuDeleteSelClick(2);
+         }},
+        {"fill",
+         [this] {
+             QTimer::singleShot(0, [this] {
+                 fillDialog.Entry()->setValue(9);
+                 fillDialog.OkButton()->click();
+             });
+             page.GridMenu()->MenuFixedByClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.Grid().SetCurrentRow(5); // where a run stopped
+        view->SelectBlock({kColVoltage, 2, kColVoltage, 3});
+        c.edit();
+        const GridRect shown = view->Selection();
+        EXPECT_EQ((std::array<int, 4>{shown.Left, shown.Top, shown.Right, shown.Bottom}),
+                  (std::array<int, 4>{kColVoltage, 2, kColVoltage, 3}));
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        EXPECT_EQ(view->currentIndex().column(), kColVoltage);
+    }
+    EXPECT_EQ(program.Grid().Cell(kColVoltage, 3), "9");
+}
+
+// The Unit column is a drop-down: one press on its cell shows the list.
+TEST_F(SequencePagesTest, OnePressOnAUnitCellShowsItsList) {
+    page.show();
+    StepGridView* view = page.GridView();
+    const QRect cell = view->visualRect(view->GridModel()->index(1, kColUnit));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    // The editor goes when the edit ends; the pointer must know.
+    QPointer<QComboBox> combo = view->findChild<QComboBox*>("TeThemeComboBoxUnit");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), "Sec");
+    combo->hidePopup();
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+
+    // Another column opens no list.
+    const QRect voltage = view->visualRect(view->GridModel()->index(3, kColVoltage));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, voltage.center());
+    QApplication::processEvents();
+    EXPECT_FALSE(combo && combo->view()->isVisible());
+    for (QComboBox* other : view->findChildren<QComboBox*>())
+        EXPECT_FALSE(other->view()->isVisible());
+}
+
+// The boxes' key filter sees printable characters only: Tab and Shift+Tab move
+// the focus, Delete deletes, letters and a second point are refused.
+TEST(SweepGroupTest, OnlyPrintableCharactersGoThroughTheBoxFilter) {
+    test::TestApp();
+    SimulatedClock clock;
+    FakeSequenceHost host(clock);
+    FakeTimer timer(clock, [] {});
+    TSettingsBlock settings;
+    VoltageSweep sweep(host, timer, settings);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* group = new SweepGroup(sweep, host, &window);
+    column->addWidget(group);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+
+    struct Case {
+        const char* name;
+        int box;
+        int cursor; // -1: at the end
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString expected;
+        int focusedBox;
+    };
+    const Case cases[] = {
+        {"digit", 3, -1, Qt::Key_5, Qt::NoModifier, "5", "125", 3},
+        {"letter", 3, -1, Qt::Key_A, Qt::NoModifier, "a", "12", 3},
+        {"second point", 1, -1, Qt::Key_Period, Qt::NoModifier, ".", "1.5", 1},
+        {"backspace", 3, -1, Qt::Key_Backspace, Qt::NoModifier, "\b", "1", 3},
+        {"delete", 3, 0, Qt::Key_Delete, Qt::NoModifier, "\x7f", "2", 3},
+        {"tab", 1, -1, Qt::Key_Tab, Qt::NoModifier, "\t", "1.5", 2},
+        {"shift tab", 1, -1, Qt::Key_Backtab, Qt::ShiftModifier, "\t", "1.5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group->Box(1)->setText("1.5");
+        group->Box(3)->setText("12"); // the delay: no upper limit
+        QLineEdit* box = group->Box(c.box);
+        box->setFocus();
+        box->setCursorPosition(c.cursor < 0 ? box->text().size() : c.cursor);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(box, &release);
+        EXPECT_EQ(box->text(), c.expected);
+        EXPECT_EQ(QApplication::focusWidget(), group->Box(c.focusedBox));
+    }
 }
 
 TEST(GoNgPageTest, FailedRowIsRedAndTheVerdictReadsNotPass) {
