@@ -1,5 +1,7 @@
 #include "language/ApplyLanguage.h"
 
+#include "language/WindowPlans.h"
+
 #include "language/LoadSource.h"
 
 #include <QAbstractButton>
@@ -93,6 +95,11 @@ QStringList ApplyLanguage(QWidget* window, const TLoadSource* table, const Langu
     if (window == nullptr || table == nullptr || !table->Loaded())
         return missing;
     for (const auto& entry : plan) {
+        // An older or hand-made table may stop after the original texts; the texts
+        // added since then stay built-in. A table short of the original ones is
+        // broken and fails at its first missing index.
+        if (entry.index >= kOriginalTextCount && entry.index >= table->Count())
+            continue;
         const QString text = DisplayText(*table, entry.index);
         const QString name = QString::fromUtf8(entry.objectName);
         QObject* target = name.isEmpty() ? window : window->findChild<QObject*>(name);

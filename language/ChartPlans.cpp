@@ -29,6 +29,15 @@ void AddCommonChartTexts(LanguagePlan& plan, const char* chart) {
     plan.insert(plan.end(), common.begin(), common.end());
 }
 
+// The axes' unit titles: the time axis and each value axis's unit text index.
+void AddAxisTitles(LanguagePlan& plan, const char* chart, std::initializer_list<int> valueUnits) {
+    plan.push_back({kTextSeconds, chart, S::Property, ct::kTimeAxisTitle});
+    const char* const titles[] = {ct::kValueAxis0Title, ct::kValueAxis1Title};
+    std::size_t axis = 0;
+    for (int unit : valueUnits)
+        plan.push_back({unit, chart, S::Property, titles[axis++]});
+}
+
 // The large chart windows' fields, markers and extra buttons.
 void AddLargeChartTexts(LanguagePlan& plan) {
     const LanguagePlan large = {
@@ -51,6 +60,8 @@ LanguagePlan MakeVoltageLargeChartPlan() {
         {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts});
+    plan.push_back({kTextCsvFilter, "iPlotScanVoltage", S::Property, ct::kCsvFilter});
     AddLargeChartTexts(plan);
     return plan;
 }
@@ -62,6 +73,8 @@ LanguagePlan MakeCurrentLargeChartPlan() {
         {87, "iPlotScanCurrent", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanCurrent");
+    AddAxisTitles(plan, "iPlotScanCurrent", {kTextAmperes});
+    plan.push_back({kTextCsvFilter, "iPlotScanCurrent", S::Property, ct::kCsvFilter});
     AddLargeChartTexts(plan);
     return plan;
 }
@@ -73,6 +86,7 @@ LanguagePlan MakeScanVoltagePlan() {
         {86, "iPlotScanVoltage", S::Property, ct::kChannel0Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts});
     plan.push_back({69, "tbClose", S::Text});
     return plan;
 }
@@ -86,6 +100,7 @@ LanguagePlan MakeProgramChartPlan() {
         {87, "iPlotScanVoltage", S::Property, ct::kChannel1Title},
     };
     AddCommonChartTexts(plan, "iPlotScanVoltage");
+    AddAxisTitles(plan, "iPlotScanVoltage", {kTextVolts, kTextAmperes});
     plan.push_back({69, "tbClose", S::Text});
     return plan;
 }

@@ -1,5 +1,7 @@
 #include "language/WindowPlans.h"
 
+#include "plots/ChartTextProperties.h"
+
 namespace ln {
 
 using S = TextSlot;
@@ -13,6 +15,10 @@ const LanguagePlan& MainWindowLanguagePlan() {
         {4, "tbHelp", S::Text},
         {5, "iPlotVoltage", S::Title},
         {6, "iPlotCurrent", S::Title},
+        {kTextSeconds, "iPlotVoltage", S::Property, ln::chart_text::kTimeAxisTitle},
+        {kTextVolts, "iPlotVoltage", S::Property, ln::chart_text::kValueAxis0Title},
+        {kTextSeconds, "iPlotCurrent", S::Property, ln::chart_text::kTimeAxisTitle},
+        {kTextAmperes, "iPlotCurrent", S::Property, ln::chart_text::kValueAxis0Title},
         {7, "TeThemeLabelVoltagePreset", S::Text},
         {7, "TeThemeLabelCurrentPreset", S::Text},
         {8, "TeThemeLabelVoltageSetup", S::Text},

@@ -7,6 +7,16 @@
 
 namespace ln {
 
+// The table's texts: the original 120, which every usable table holds, and the
+// texts that follow them. A table that ends before one of those leaves that
+// text as built.
+inline constexpr int kOriginalTextCount = 120;
+inline constexpr int kLanguageTextCount = 124;
+inline constexpr int kTextSeconds = 120;   // "s", the time axes' unit
+inline constexpr int kTextVolts = 121;     // "V"
+inline constexpr int kTextAmperes = 122;   // "A"
+inline constexpr int kTextCsvFilter = 123; // "CSV of the points", a save-dialog filter
+
 const LanguagePlan& MainWindowLanguagePlan();        // TFormMain
 const LanguagePlan& ConfigSysLanguagePlan();         // TFormConfigSys
 const LanguagePlan& FastKeyLanguagePlan();           // TFormFastKey

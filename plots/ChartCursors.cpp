@@ -50,8 +50,10 @@ ChartCursors::ChartCursors(ChartPlot& plot) : QObject(&plot), plot_(plot) {
     cursors_[2][1] = nullptr;
 
     limits_[0] = MakeLine(plot, QwtPlotMarker::HLine, QPen(Qt::red, 1.5, Qt::DashLine));
+    // Limit 2 must stand apart from limit 1's red and from either trace, also in
+    // grey on paper: near-white, dash-dotted.
     limits_[1] =
-        MakeLine(plot, QwtPlotMarker::HLine, QPen(QColor(64, 128, 255), 1.5, Qt::DashLine));
+        MakeLine(plot, QwtPlotMarker::HLine, QPen(QColor(235, 235, 235), 1.5, Qt::DashDotLine));
     SetLimitPosition(0, limitPositions_[0]);
     SetLimitPosition(1, limitPositions_[1]);
 
@@ -120,16 +122,46 @@ void ChartCursors::SetDraggingEnabled(bool enabled) {
 }
 
 void ChartCursors::UpdateReadings() {
+    const std::string timeUnit = plot_.TimeAxisTitle().toStdString();
+    const std::string valueUnit = plot_.ValueAxis0Title().toStdString();
     auto& values = cursors_[0];
-    values[1]->setLabel(Hint(DifferenceText("dY", values[0]->yValue(), values[1]->yValue())));
+    values[1]->setLabel(
+        Hint(DifferenceText("dY", values[0]->yValue(), values[1]->yValue(), valueUnit)));
     auto& times = cursors_[1];
-    times[1]->setLabel(Hint(DifferenceText("dt", times[0]->xValue(), times[1]->xValue())));
+    times[1]->setLabel(
+        Hint(DifferenceText("dt", times[0]->xValue(), times[1]->xValue(), timeUnit)));
     QwtPlotMarker* cross = cursors_[2][0];
     const auto point = NearestPoint(plot_.Model().Points(0), cross->xValue());
     // The cross sits on the channel's point nearest to where it was left.
     if (point)
         cross->setValue(point->Time, point->Value);
-    cross->setLabel(Hint(PointText(point)));
+    cross->setLabel(Hint(PointText(point, timeUnit, valueUnit)));
+    KeepLabelsInside();
+}
+
+// A label sits beside its line on the side with more room, so that a line near
+// an edge of the data area does not push its reading out of sight.
+void ChartCursors::KeepLabelsInside() {
+    const QwtScaleMap xMap = plot_.canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap yMap = plot_.canvasMap(plot_.ValueAxisId(0));
+    const QSize canvas = plot_.canvas()->size();
+    for (const auto& lines : cursors_) {
+        for (QwtPlotMarker* line : lines) {
+            if (line == nullptr)
+                continue;
+            const bool rightHalf = xMap.transform(line->xValue()) > canvas.width() / 2.0;
+            const bool topHalf = yMap.transform(line->yValue()) < canvas.height() / 2.0;
+            // A horizontal line's label is drawn at the right end of the line, a
+            // vertical line's at the top of the data area.
+            const Qt::Alignment across = line->lineStyle() == QwtPlotMarker::HLine || !rightHalf
+                                             ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+            const Qt::Alignment along = line->lineStyle() == QwtPlotMarker::VLine || !topHalf
+                                            ? Qt::AlignTop
+                                            : Qt::AlignBottom;
+            line->setLabelAlignment(across | along);
+        }
+    }
 }
 
 QwtPlotMarker* ChartCursors::LineAt(const QPoint& canvasPos) const {

@@ -49,6 +49,7 @@ private:
     void BeginDrag(const QPointF& pos);
     void Drag(const QPointF& pos);
     void Redraw();
+    void KeepLabelsInside();
 
     ChartPlot& plot_;
     // [cursor][line]: the pairs use both lines, the cross only the first.

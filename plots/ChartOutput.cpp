@@ -41,11 +41,39 @@ SaveFileChooser SetSaveFileChooser(SaveFileChooser chooser) {
     return previous;
 }
 
-QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& defaultName,
-                       const QString& filters) {
+ChosenFile ChooseSaveFile(QWidget* parent, const QString& caption, const QString& defaultName,
+                          const QString& filters) {
     if (Chooser())
         return Chooser()(parent, caption, defaultName, filters);
-    return QFileDialog::getSaveFileName(parent, caption, defaultName, filters);
+    QFileDialog dialog(parent, caption, defaultName, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the default suffix before it checks for an existing file,
+    // so a bare name is asked about under the name it will be written as.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(FilterSuffix(filter));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    followFilter(dialog.selectedNameFilter());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+}
+
+QString FilterSuffix(const QString& filter) {
+    const int star = filter.indexOf(QLatin1String("*."));
+    if (star < 0)
+        return QString();
+    int end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber())
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+QString PathForFilter(const ChosenFile& chosen) {
+    if (chosen.Path.isEmpty() || !QFileInfo(chosen.Path).suffix().isEmpty())
+        return chosen.Path;
+    const QString suffix = FilterSuffix(chosen.Filter);
+    return suffix.isEmpty() ? chosen.Path : chosen.Path + QLatin1Char('.') + suffix;
 }
 
 QString ChartPictureFilters() {
@@ -121,9 +149,9 @@ PrintTarget ChoosePrintTarget(QWidget* parent) {
         target.PrinterName = printer.printerName();
         return target;
     }
-    target.PdfFile =
+    target.PdfFile = PathForFilter(
         ChooseSaveFile(parent, QStringLiteral("No printer: print to a PDF file"),
-                       QStringLiteral("Untitled.pdf"), QStringLiteral("PDF document (*.pdf)"));
+                       QStringLiteral("Untitled.pdf"), QStringLiteral("PDF document (*.pdf)")));
     return target;
 }
 

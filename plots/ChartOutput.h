@@ -13,14 +13,27 @@ class QwtPlot;
 
 namespace ln {
 
-// Asks for a file to write; an empty result means the user cancelled. Tests
-// install their own so that nothing waits for a person.
-using SaveFileChooser = std::function<QString(QWidget* parent, const QString& caption,
-                                              const QString& defaultName, const QString& filters)>;
+// The file the user picked and the filter that was chosen with it. An empty path
+// means the user cancelled.
+struct ChosenFile {
+    QString Path;
+    QString Filter;
+};
+
+// Asks for a file to write; the dialog adds the chosen filter's suffix to a bare
+// name and asks before overwriting a file. Tests install their own chooser so
+// that nothing waits for a person.
+using SaveFileChooser = std::function<ChosenFile(
+    QWidget* parent, const QString& caption, const QString& defaultName, const QString& filters)>;
 // Installs chooser (an empty one restores the file dialog) and returns the previous one.
 SaveFileChooser SetSaveFileChooser(SaveFileChooser chooser);
-QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& defaultName,
-                       const QString& filters);
+ChosenFile ChooseSaveFile(QWidget* parent, const QString& caption, const QString& defaultName,
+                          const QString& filters);
+
+// The suffix of a filter's first pattern: "png" for "PNG image (*.png)".
+QString FilterSuffix(const QString& filter);
+// The path to write: the chosen path, with the filter's suffix when it has none.
+QString PathForFilter(const ChosenFile& chosen);
 
 // The picture formats a chart is saved in, as file-dialog filters.
 QString ChartPictureFilters();

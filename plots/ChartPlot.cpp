@@ -1,6 +1,7 @@
 #include "plots/ChartPlot.h"
 
 #include "plots/ChartLegend.h"
+#include "plots/FittingScaleEngine.h"
 #include "plots/LabelDigits.h"
 #include "plots/PointSeries.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 // The frame around the data area: the panel's silver.
 const QColor kFrame(0xC0, 0xC0, 0xC0);
+// Labelled ticks on an axis with room for them.
+constexpr int kMostLabels = 8;
 
 } // namespace
 
@@ -38,12 +41,19 @@ ChartPlot::ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* pa
     grid->setMajorPen(QColor(128, 128, 128), 0, Qt::DotLine);
     grid->attach(this);
 
+    for (int axis : {xBottom, yLeft, yRight}) {
+        setAxisScaleEngine(axis, new FittingScaleEngine);
+        setAxisMaxMajor(axis, kMostLabels);
+    }
     setAxisScaleDraw(xBottom, new LabelDigitsScaleDraw(look.TimeLabelDigits));
     if (look.TimeMinorTicks > 0)
         setAxisMaxMinor(xBottom, look.TimeMinorTicks);
+    SetAxisTitleText(xBottom, look.TimeUnit);
     for (std::size_t axis = 0; axis < model_.ValueAxisCount(); ++axis) {
         enableAxis(ValueAxisId(axis));
         setAxisScaleDraw(ValueAxisId(axis), new LabelDigitsScaleDraw(look.ValueLabelDigits));
+        if (axis < look.ValueUnits.size())
+            SetAxisTitleText(ValueAxisId(axis), look.ValueUnits[axis]);
     }
 
     for (std::size_t c = 0; c < model_.ChannelCount(); ++c) {
@@ -51,6 +61,9 @@ ChartPlot::ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* pa
         curve->setData(new PointSeries(model_.Points(c)));
         curve->setPen(look.ChannelColors.at(c % look.ChannelColors.size()), 1.5);
         curve->setStyle(look.Staircase ? QwtPlotCurve::Steps : QwtPlotCurve::Lines);
+        // A staircase holds each value until the next point's time; Qwt's default
+        // for a vertically oriented series steps at the earlier point instead.
+        curve->setCurveAttribute(QwtPlotCurve::Inverted, look.Staircase);
         curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
         curve->setItemAttribute(QwtPlotItem::Legend, false);
         curve->setYAxis(ValueAxisId(std::size_t(model_.ChannelValueAxis(c))));
@@ -117,8 +130,10 @@ void ChartPlot::TakeAxesFromPlot() {
 }
 
 void ChartPlot::UpdateLegend() {
-    if (legend_ != nullptr)
-        legend_->update();
+    if (legend_ != nullptr && legend_->Refresh()) {
+        updateLayout();
+        FitLabelCounts();
+    }
 }
 
 QString ChartPlot::TitleText() const {
@@ -127,6 +142,17 @@ QString ChartPlot::TitleText() const {
 
 void ChartPlot::SetTitleText(const QString& text) {
     setTitle(text);
+}
+
+QString ChartPlot::AxisTitleText(int axis) const {
+    return axisTitle(axis).text();
+}
+
+void ChartPlot::SetAxisTitleText(int axis, const QString& text) {
+    // A unit is a short word beside the labels, not a heading: the labels' own font.
+    QwtText title(text);
+    title.setFont(axisWidget(axis)->font());
+    setAxisTitle(axis, title);
 }
 
 QString ChartPlot::ChannelTitle(std::size_t channel) const {
@@ -140,18 +166,12 @@ void ChartPlot::SetChannelTitle(std::size_t channel, const QString& text) {
         return;
     model_.SetChannelTitle(channel, text.toStdString());
     curves_[channel]->setTitle(text);
-    if (legend_ != nullptr) {
-        legend_->updateGeometry();
-        UpdateLegend();
-    }
+    UpdateLegend();
 }
 
 void ChartPlot::SetLegendHeading(int column, const QString& text) {
     legendHeadings_[column] = text;
-    if (legend_ != nullptr) {
-        legend_->updateGeometry();
-        UpdateLegend();
-    }
+    UpdateLegend();
 }
 
 void ChartPlot::showEvent(QShowEvent* event) {
@@ -165,18 +185,23 @@ void ChartPlot::resizeEvent(QResizeEvent* event) {
     FitLabelCounts();
 }
 
-// Qwt divides an axis into up to eight major steps whatever its length; on a
-// small chart their labels would run into each other.
+// Labels stand apart when their centres are half a digit's height (or half a
+// label's width) further apart than the digits are high (or the label is wide).
 void ChartPlot::FitLabelCounts() {
     const QFontMetrics metrics(axisWidget(yLeft)->font());
-    const int vertical = std::clamp(canvas()->height() / (2 * metrics.height()), 1, 8);
-    const int horizontal = std::clamp(
-        canvas()->width() / (2 * metrics.horizontalAdvance(QStringLiteral("00000"))), 1, 8);
-    if (vertical == axisMaxMajor(yLeft) && horizontal == axisMaxMajor(xBottom))
+    const int rowPitch = std::max(1, metrics.capHeight() * 3 / 2);
+    // Time labels are seldom more than four digits wide.
+    const int columnPitch = std::max(1, metrics.horizontalAdvance(QStringLiteral("0000")) * 3 / 2);
+    const int vertical = std::clamp(1 + canvas()->height() / rowPitch, 2, kMostLabels);
+    const int horizontal = std::clamp(1 + canvas()->width() / columnPitch, 2, kMostLabels);
+    const auto engine = [this](int axis) {
+        return static_cast<FittingScaleEngine*>(axisScaleEngine(axis));
+    };
+    if (vertical == engine(yLeft)->MostLabels() && horizontal == engine(xBottom)->MostLabels())
         return;
-    setAxisMaxMajor(yLeft, vertical);
-    setAxisMaxMajor(yRight, vertical);
-    setAxisMaxMajor(xBottom, horizontal);
+    engine(yLeft)->SetMostLabels(vertical);
+    engine(yRight)->SetMostLabels(vertical);
+    engine(xBottom)->SetMostLabels(horizontal);
     updateAxes();
     updateLayout();
     replot();

@@ -27,6 +27,9 @@ struct ChartLook {
     int ValueLabelDigits = 3;
     int TimeMinorTicks = 0; // 0: Qwt's choice
     std::vector<QColor> ChannelColors{QColor(255, 255, 0), QColor(64, 128, 255)};
+    // Unit titles of the axes; the cursor readings carry the same units.
+    QString TimeUnit = QStringLiteral("s");
+    std::vector<QString> ValueUnits{QStringLiteral("V"), QStringLiteral("A")};
 };
 
 class ChartPlot : public QwtPlot {
@@ -38,6 +41,10 @@ class ChartPlot : public QwtPlot {
     Q_PROPERTY(QString legendMaxText READ LegendMaxText WRITE SetLegendMaxText)
     Q_PROPERTY(QString legendMinText READ LegendMinText WRITE SetLegendMinText)
     Q_PROPERTY(QString legendMeanText READ LegendMeanText WRITE SetLegendMeanText)
+    Q_PROPERTY(QString timeAxisTitle READ TimeAxisTitle WRITE SetTimeAxisTitle)
+    Q_PROPERTY(QString valueAxis0Title READ ValueAxis0Title WRITE SetValueAxis0Title)
+    Q_PROPERTY(QString valueAxis1Title READ ValueAxis1Title WRITE SetValueAxis1Title)
+    Q_PROPERTY(QString csvFilterText READ CsvFilterText WRITE SetCsvFilterText)
 public:
     ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* parent = nullptr);
     ~ChartPlot() override;
@@ -73,6 +80,16 @@ public:
     QString LegendMeanText() const { return legendHeadings_[3]; }
     void SetLegendMeanText(const QString& text) { SetLegendHeading(3, text); }
     const QString* LegendHeadings() const { return legendHeadings_; }
+    // The save dialog's filter for the chart's points, without its pattern.
+    QString CsvFilterText() const { return csvFilterText_; }
+    void SetCsvFilterText(const QString& text) { csvFilterText_ = text; }
+    // The axes' unit titles.
+    QString TimeAxisTitle() const { return AxisTitleText(xBottom); }
+    void SetTimeAxisTitle(const QString& text) { SetAxisTitleText(xBottom, text); }
+    QString ValueAxis0Title() const { return AxisTitleText(ValueAxisId(0)); }
+    void SetValueAxis0Title(const QString& text) { SetAxisTitleText(ValueAxisId(0), text); }
+    QString ValueAxis1Title() const { return AxisTitleText(ValueAxisId(1)); }
+    void SetValueAxis1Title(const QString& text) { SetAxisTitleText(ValueAxisId(1), text); }
 
 signals:
     void doubleClicked();
@@ -87,6 +104,8 @@ protected:
 
 private:
     QString ChannelTitle(std::size_t channel) const;
+    QString AxisTitleText(int axis) const;
+    void SetAxisTitleText(int axis, const QString& text);
     void SetChannelTitle(std::size_t channel, const QString& text);
     void SetLegendHeading(int column, const QString& text);
     void SyncAxes();
@@ -100,6 +119,7 @@ private:
     QString legendHeadings_[4] = {QStringLiteral("Title"), QStringLiteral("Max"),
                                   QStringLiteral("Min"), QStringLiteral("Mean")};
     std::size_t replots_ = 0;
+    QString csvFilterText_ = QStringLiteral("CSV of the points");
 };
 
 } // namespace ln

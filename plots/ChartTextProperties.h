@@ -12,8 +12,14 @@ inline constexpr char kLegendTitle[] = "legendTitleText"; // legend column headi
 inline constexpr char kLegendMax[] = "legendMaxText";
 inline constexpr char kLegendMin[] = "legendMinText";
 inline constexpr char kLegendMean[] = "legendMeanText";
+inline constexpr char kTimeAxisTitle[] = "timeAxisTitle";     // the time axis's unit, "s"
+inline constexpr char kValueAxis0Title[] = "valueAxis0Title"; // the first value axis's unit
+inline constexpr char kValueAxis1Title[] = "valueAxis1Title"; // the second value axis's unit
 
-inline constexpr const char* kAll[] = {kTitle,     kChannel0Title, kChannel1Title, kLegendTitle,
-                                       kLegendMax, kLegendMin,     kLegendMean};
+inline constexpr char kCsvFilter[] = "csvFilterText"; // the save dialog's filter for the points
+
+inline constexpr const char* kAll[] = {
+    kTitle,      kChannel0Title, kChannel1Title,   kLegendTitle,     kLegendMax, kLegendMin,
+    kLegendMean, kTimeAxisTitle, kValueAxis0Title, kValueAxis1Title, kCsvFilter};
 
 } // namespace ln::chart_text

@@ -1,7 +1,9 @@
 #include "plots/ChartWindowParts.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -72,6 +74,16 @@ std::vector<QAbstractButton*> BuildToolButtons(QWidget* parent, QHBoxLayout* row
     }
     row->addStretch(1);
     return buttons;
+}
+
+QPushButton* BuildCloseButton(QDialog* window, const char* name) {
+    auto* close = new QPushButton(QStringLiteral("Close"), window);
+    close->setObjectName(QString::fromLatin1(name));
+    // A dialog makes its first auto-default button the default one when shown.
+    close->setAutoDefault(false);
+    close->setDefault(false);
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
+    return close;
 }
 
 NumberField::NumberField(const char* name, int shownDecimals, QWidget* parent)

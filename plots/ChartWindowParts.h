@@ -11,7 +11,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QDialog;
 class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace ln {
@@ -34,6 +36,10 @@ const std::vector<ToolButtonSpec>& PreviewChartButtons();
 std::vector<QAbstractButton*> BuildToolButtons(QWidget* parent, QHBoxLayout* row,
                                                const std::vector<ToolButtonSpec>& specs,
                                                std::function<void(int, bool)> click);
+
+// The window's Close button, which rejects it. It is never the default button:
+// Enter in a field applies the field and leaves the window open.
+QPushButton* BuildCloseButton(QDialog* window, const char* name);
 
 // A number field without limits of its own: it keeps the full value and shows it
 // with `shownDecimals`, reads "." whatever the locale, and reports a change when

@@ -7,10 +7,11 @@ namespace ln {
 
 namespace {
 
-std::string Number(double value) {
+// Three significant digits, as the axis labels the lines are read against.
+std::string Quantity(double value, const std::string& unit) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return unit.empty() ? std::string(text) : text + (" " + unit);
 }
 
 } // namespace
@@ -36,14 +37,15 @@ std::optional<ChartPoint> NearestPoint(const PointStore& points, double t) {
     return (t - before.Time) <= (after.Time - t) ? before : after;
 }
 
-std::string DifferenceText(const char* symbol, double a, double b) {
-    return std::string(symbol) + " = " + Number(std::fabs(b - a));
+std::string DifferenceText(const char* symbol, double a, double b, const std::string& unit) {
+    return std::string(symbol) + " = " + Quantity(std::fabs(b - a), unit);
 }
 
-std::string PointText(const std::optional<ChartPoint>& point) {
+std::string PointText(const std::optional<ChartPoint>& point, const std::string& timeUnit,
+                      const std::string& valueUnit) {
     if (!point)
         return "Empty";
-    return "t = " + Number(point->Time) + " s, " + Number(point->Value);
+    return "t = " + Quantity(point->Time, timeUnit) + ", " + Quantity(point->Value, valueUnit);
 }
 
 } // namespace ln

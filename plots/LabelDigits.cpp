@@ -1,22 +1,45 @@
 #include "plots/LabelDigits.h"
 
+#include <qwt_scale_div.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace ln {
 
-QString AxisLabelText(double value, int significantDigits) {
-    // Ticks computed as sums of steps come out as 1e-17 instead of 0.
-    if (std::fabs(value) < 1e-12)
-        value = 0;
-    if (significantDigits <= 0 || value == 0)
-        return QString::number(value == 0 ? 0.0 : value, 'f', 0);
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, significantDigits - 1 - magnitude);
-    return QString::number(value, 'f', std::min(decimals, 12));
+namespace {
+
+// Ticks computed as sums of steps come out as 1e-17 instead of 0.
+double Cleaned(double value) {
+    return std::fabs(value) < 1e-12 ? 0.0 : value;
+}
+
+} // namespace
+
+int AxisLabelDecimals(double largest, int significantDigits) {
+    largest = std::fabs(Cleaned(largest));
+    if (significantDigits <= 0 || largest == 0 || !std::isfinite(largest))
+        return 0;
+    const int magnitude = int(std::floor(std::log10(largest)));
+    return std::clamp(significantDigits - 1 - magnitude, 0, 12);
+}
+
+QString AxisLabelText(double value, int decimals) {
+    value = Cleaned(value);
+    const QString text = QString::number(value, 'f', decimals);
+    // A small negative value rounded to nothing would read "-0.0".
+    if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+        return text.mid(1);
+    return text;
 }
 
 QwtText LabelDigitsScaleDraw::label(double value) const {
-    return AxisLabelText(value, digits_);
+    double largest = 0;
+    for (double tick : scaleDiv().ticks(QwtScaleDiv::MajorTick))
+        largest = std::max(largest, std::fabs(Cleaned(tick)));
+    if (largest == 0)
+        largest = std::fabs(value);
+    return AxisLabelText(value, AxisLabelDecimals(largest, digits_));
 }
 
 } // namespace ln

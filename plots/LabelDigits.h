@@ -1,5 +1,6 @@
-// Axis labels with a given number of significant digits, written out in full
-// rather than in exponent form, and whole numbers when the digits are 0.
+// Axis labels written out in full rather than in exponent form. Every label of
+// an axis has the same number of decimals: enough to give the largest label its
+// significant digits, none when the digits are 0.
 #pragma once
 
 #include <QString>
@@ -7,7 +8,9 @@
 
 namespace ln {
 
-QString AxisLabelText(double value, int significantDigits);
+// Decimals that give a label of magnitude `largest` `significantDigits` digits.
+int AxisLabelDecimals(double largest, int significantDigits);
+QString AxisLabelText(double value, int decimals);
 
 class LabelDigitsScaleDraw : public QwtScaleDraw {
 public:

@@ -34,6 +34,7 @@ ChartLook LargeChartLook(const LargeChartKind& kind) {
     look.TimeLabelDigits = 0;
     look.ValueLabelDigits = 3;
     look.TimeMinorTicks = 5;
+    look.ValueUnits = {QString::fromLatin1(kind.Unit)};
     if (kind.Unit[0] == 'A')
         look.ChannelColors = {QColor(64, 160, 255)};
     return look;
@@ -118,10 +119,7 @@ TFormLargeChart::TFormLargeChart(const LargeChartKind& kind, QWidget* parent)
     auto* hint = new QLabel(QStringLiteral("Move X/Y-Axes to zoom or scroll plot"), this);
     hint->setObjectName(QStringLiteral("StaticText8"));
     bottom->addWidget(hint, 1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("tbCancel"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(close);
+    bottom->addWidget(BuildCloseButton(this, "tbCancel"));
     column->addLayout(bottom);
 }
 
@@ -254,13 +252,12 @@ void TFormLargeChart::Print() {
 }
 
 void TFormLargeChart::Save() {
-    const QString filters = ChartPictureFilters() + QStringLiteral(";;Points as CSV (*.csv)");
-    QString path = ChooseSaveFile(this, QStringLiteral("Save plot to file"),
-                                  QStringLiteral("Untitled"), filters);
+    const QString filters = ChartPictureFilters() + QStringLiteral(";;") + chart_->CsvFilterText() +
+                            QStringLiteral(" (*.csv)");
+    const QString path = PathForFilter(ChooseSaveFile(this, QStringLiteral("Save plot to file"),
+                                                      QStringLiteral("Untitled"), filters));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
     try {
         SaveTo(path);
     } catch (const std::exception& e) {
@@ -269,14 +266,10 @@ void TFormLargeChart::Save() {
 }
 
 void TFormLargeChart::SaveTo(const QString& path) {
-    const QFileInfo file(path);
-    if (file.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        SavePointsCsv(path.toStdString(), chart_->Model().Points(0));
+    else
         SaveChartPicture(*chart_, path);
-    const QString csv =
-        file.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
-            ? path
-            : file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".csv");
-    SavePointsCsv(csv.toStdString(), chart_->Model().Points(0));
 }
 
 } // namespace ln

@@ -61,8 +61,8 @@ public:
     // Fills the fields from the chart (each time the window is shown).
     void FormShow();
 
-    // What the Save button writes once a file is chosen: the picture, and beside
-    // it the points as CSV; a ".csv" name writes the points only.
+    // What the Save button writes once a file is chosen: the points as CSV under
+    // a ".csv" name, else the picture in the format the suffix names.
     void SaveTo(const QString& path);
 
 protected:

@@ -12,8 +12,8 @@ namespace ln {
 
 namespace {
 
-ChartPlot* BuildStripChart(QWidget* parent, const char* name, const char* title, int timeDigits,
-                           int valueDigits) {
+ChartPlot* BuildStripChart(QWidget* parent, const char* name, const char* title, const char* unit,
+                           int timeDigits, int valueDigits) {
     ChartSetup setup;
     setup.Channels = {{"A", MainWindowCharts::kRingSize, 0}};
     setup.TimeAxis = {0, 100};
@@ -21,6 +21,7 @@ ChartPlot* BuildStripChart(QWidget* parent, const char* name, const char* title,
     ChartLook look;
     look.TimeLabelDigits = timeDigits;
     look.ValueLabelDigits = valueDigits;
+    look.ValueUnits = {QString::fromLatin1(unit)};
     auto* chart = new ChartPlot(setup, look, parent);
     chart->setObjectName(QString::fromLatin1(name));
     chart->SetTitleText(QString::fromLatin1(title));
@@ -33,8 +34,8 @@ ChartPlot* BuildStripChart(QWidget* parent, const char* name, const char* title,
 
 MainWindowCharts::MainWindowCharts(QWidget* window, QWidget* parent)
     : QObject(window), window_(window) {
-    voltage_ = BuildStripChart(parent, "iPlotVoltage", "Voltage(V)", 3, 3);
-    current_ = BuildStripChart(parent, "iPlotCurrent", "Current(A)", 0, 2);
+    voltage_ = BuildStripChart(parent, "iPlotVoltage", "Voltage(V)", "V", 3, 3);
+    current_ = BuildStripChart(parent, "iPlotCurrent", "Current(A)", "A", 0, 2);
     voltageMenu_ = BuildMenu(voltage_, "pmMainVoltage", "pmVoltageAutoScale", "pmVoltageLargePlot",
                              &MainWindowCharts::pmVoltageAutoScaleClick);
     currentMenu_ = BuildMenu(current_, "pmMainCurrent", "pmCurrentAutoScale", "pmCurrentLargePlot",

@@ -7,7 +7,6 @@
 #include "plots/ChartWindowParts.h"
 
 #include <QAbstractButton>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +23,12 @@ ChartLook PreviewLook() {
     look.ValueLabelDigits = 3;
     look.TimeMinorTicks = 5;
     look.ChannelColors = {QColor(255, 255, 0), QColor(64, 128, 255)};
+    return look;
+}
+
+ChartLook SweepLook() {
+    ChartLook look = PreviewLook();
+    look.ValueUnits = {QStringLiteral("V")};
     return look;
 }
 
@@ -60,7 +65,8 @@ TFormPreviewChart::TFormPreviewChart(const char* objectName, const char* title,
     chart_ = new ChartPlot(setup, look, this);
     chart_->setObjectName(QStringLiteral("iPlotScanVoltage"));
     chart_->SetTitleText(QString::fromLatin1(chartTitle));
-    chart_->setMinimumSize(600, 340);
+    // Wide enough for two value axes, the legend and a readable time axis between them.
+    chart_->setMinimumSize(720, 360);
     column->addWidget(chart_, 1);
 
     toolbar_ = std::make_unique<ChartToolbar>(chart_->Model(), kTagMarker1);
@@ -72,10 +78,7 @@ TFormPreviewChart::TFormPreviewChart(const char* objectName, const char* title,
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("tbClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(close);
+    bottom->addWidget(BuildCloseButton(this, "tbClose"));
     column->addLayout(bottom);
 }
 
@@ -98,12 +101,11 @@ void TFormPreviewChart::sbScrollAxesModeClick(int tag, bool pressedIn) {
             return;
         }
         if (command == ChartCommand::Save) {
-            QString path = ChooseSaveFile(this, QStringLiteral("Save plot to file"),
-                                          QStringLiteral("Untitled"), ChartPictureFilters());
+            const QString path =
+                PathForFilter(ChooseSaveFile(this, QStringLiteral("Save plot to file"),
+                                             QStringLiteral("Untitled"), ChartPictureFilters()));
             if (path.isEmpty())
                 return;
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".png");
             SaveChartPicture(*chart_, path);
             return;
         }
@@ -122,8 +124,8 @@ void TFormPreviewChart::Fill(std::size_t channel, const std::vector<ChartPoint>&
 }
 
 TFormScanVoltage::TFormScanVoltage(QWidget* parent)
-    : TFormPreviewChart("FormScanVoltage", "SweepVoltage", SweepSetup(), PreviewLook(),
-                        "Voltage(V)", parent) {}
+    : TFormPreviewChart("FormScanVoltage", "SweepVoltage", SweepSetup(), SweepLook(), "Voltage(V)",
+                        parent) {}
 
 void TFormScanVoltage::LoadSweepPreview(SweepSettings& sweep) {
     ChartModel& model = Chart().Model();

@@ -103,16 +103,8 @@ int main(int argc, char** argv) {
     const std::string log = (work / "traffic.log").string();
 
     pid_t xvfb = -1;
-    if (std::getenv("DISPLAY") == nullptr) {
-        int n = 150;
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-            ++n;
-        const std::string display = ":" + std::to_string(n);
-        xvfb = Spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        for (int i = 0; i < 50 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        setenv("DISPLAY", display.c_str(), 1);
-    }
+    if (std::getenv("DISPLAY") == nullptr)
+        xvfb = ln::bench::StartXvfb();
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0)

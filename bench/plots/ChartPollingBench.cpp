@@ -2,12 +2,16 @@
 // through the real link library with both strip charts live and the large
 // voltage chart open: CPU over the steady state and peak resident memory.
 // The supply drives a load that changes every few seconds, so the traces move.
-// Usage: chart_polling_bench [seconds, default 30] [--screens DIR]
+// Usage: chart_polling_bench [seconds, default 30] [--xvfb] [--screens DIR]
+//   --xvfb         draws on an Xvfb server of its own, as on a desktop, instead of
+//                  the offscreen platform (a DISPLAY already set is used as it is)
 //   --screens DIR  also writes pictures of the windows to DIR: the front panel at
 //                  the end, the large chart with its cursors and limits shown, and
-//                  the two previews with sample plans.
+//                  the two previews with sample plans, and the large chart's printout
+//                  as a PDF.
 #include "panel/MainWindow.h"
 #include "panel/WindowSet.h"
+#include "plots/ChartOutput.h"
 #include "plots/ChartPlot.h"
 #include "plots/LargeChartWindow.h"
 #include "plots/MainWindowCharts.h"
@@ -79,9 +83,14 @@ void GrabModal(QDialog* dialog, const std::function<void()>& open, const std::st
 int main(int argc, char** argv) {
     int seconds = 30;
     std::string screens;
+    pid_t xvfb = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--screens" && i + 1 < argc)
+        if (arg == "--xvfb" && std::getenv("DISPLAY") == nullptr)
+            xvfb = ln::bench::StartXvfb();
+        else if (arg == "--xvfb")
+            continue;
+        else if (arg == "--screens" && i + 1 < argc)
             screens = fs::absolute(argv[++i]).string();
         else
             seconds = std::atoi(argv[i]);
@@ -156,6 +165,11 @@ int main(int argc, char** argv) {
                         large->Button(button)->click();
                     QCoreApplication::processEvents();
                     Grab(large, screens, "large-voltage-chart.png");
+                    // The printout as the PDF a machine without a printer writes.
+                    ln::PrintChart(large->Chart(),
+                                   {QString(), QString::fromStdString(
+                                                   screens + "/large-voltage-chart-print.pdf")},
+                                   QStringLiteral("Untitled"));
                 }
                 large->reject();
             });
@@ -179,6 +193,7 @@ int main(int argc, char** argv) {
     const long peakKb = PeakResidentKb();
     close(consoleFds[1]);
     Stop(sim);
+    Stop(xvfb);
     fs::current_path("/");
     fs::remove_all(work);
 

@@ -2,10 +2,14 @@
 // desktop program, Xvfb), with a standard stream redirected where it asks.
 #pragma once
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +51,22 @@ inline void Stop(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+// Starts Xvfb on the first free display from 150 on, waits for its socket and
+// points DISPLAY at it; the benchmark then draws as it would on a desktop.
+inline pid_t StartXvfb() {
+    namespace fs = std::filesystem;
+    int n = 150;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        ++n;
+    const std::string display = ":" + std::to_string(n);
+    const pid_t xvfb =
+        Spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 50 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    setenv("DISPLAY", display.c_str(), 1);
+    return xvfb;
 }
 
 } // namespace ln::bench

@@ -9,6 +9,7 @@
 #include "PowerTypeSource.h"
 #include "TextSource.h"
 #include "language/CodePage.h"
+#include "language/WindowPlans.h"
 
 #include <cstdio>
 #include <exception>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kTableSize = 120;
+constexpr int kTableSize = ln::kLanguageTextCount;
 
 std::ifstream OpenSource(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

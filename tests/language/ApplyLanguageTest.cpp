@@ -161,6 +161,18 @@ TEST(ApplyLanguage, ShortTableStopsAtTheFirstIndexBeyondIt) {
     EXPECT_EQ(window.widget.windowTitle(), "LN4300");
 }
 
+TEST(ApplyLanguage, ATableOfTheOriginalTextsLeavesTheLaterOnesBuiltIn) {
+    ln::test::TestApp();
+    TempFolder folder;
+    const TLoadSource table = Table(folder, NumberedTexts(kOriginalTextCount));
+    Window window;
+    const LanguagePlan plan = {{kTextSeconds, "tbConfig", TextSlot::Text},
+                               {19, "StaticTextStart", TextSlot::Text}};
+    EXPECT_EQ(ApplyLanguage(&window.widget, &table, plan), QStringList());
+    EXPECT_EQ(window.config->text(), "Config");
+    EXPECT_EQ(window.label->text(), "T19");
+}
+
 TEST(ApplyLanguage, ReportsWhatTheWindowLacks) {
     ln::test::TestApp();
     TempFolder folder;
@@ -230,7 +242,7 @@ TEST(WindowPlans, EveryTextIndexHasAUseAndEveryPlanATitle) {
     for (const auto* plan : plans) {
         int titles = 0;
         for (const auto& entry : *plan) {
-            EXPECT_TRUE(entry.index >= 0 && entry.index < 120) << entry.objectName;
+            EXPECT_TRUE(entry.index >= 0 && entry.index < kLanguageTextCount) << entry.objectName;
             used.insert(entry.index);
             titles += entry.slot == TextSlot::WindowTitle;
             EXPECT_EQ(std::string(entry.objectName).empty(), entry.slot == TextSlot::WindowTitle)
@@ -238,7 +250,7 @@ TEST(WindowPlans, EveryTextIndexHasAUseAndEveryPlanATitle) {
         }
         EXPECT_EQ(titles, 1);
     }
-    for (int index = 0; index < 120; ++index)
+    for (int index = 0; index < kLanguageTextCount; ++index)
         EXPECT_EQ(used.count(index), 1u) << "text " << index << " has no use";
 }
 

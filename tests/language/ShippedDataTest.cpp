@@ -3,6 +3,7 @@
 #include "common/StringRecord.h"
 #include "language/FileImages.h"
 #include "language/LoadSource.h"
+#include "language/WindowPlans.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(ShippedData, TranslationsLoadForTheirLanguages) {
         ASSERT_TRUE(table.Loaded()) << c.file;
         EXPECT_EQ(table.SourceFileName(), c.file);
         table.ReadSource();
-        EXPECT_EQ(table.Count(), 120) << c.file;
+        EXPECT_EQ(table.Count(), kLanguageTextCount) << c.file;
         EXPECT_EQ(table.GetDisplayText(c.index), c.text);
         EXPECT_EQ(table.TrailerString1(), c.trailer);
         EXPECT_EQ(table.TrailerString2(),
