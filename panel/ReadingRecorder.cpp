@@ -60,8 +60,7 @@ void ReadingRecorder::Stop() {
     Notify();
 }
 
-std::string ReadingRecorder::Row(std::chrono::system_clock::time_point when,
-                                 double seconds) const {
+std::string ReadingRecorder::Row(std::chrono::system_clock::time_point when, double seconds) const {
     const PanelDisplays& shown = model_.Displays();
     using core::Regulation;
     const Regulation regulation = model_.LampOn(LampId::CV)      ? Regulation::ConstantVoltage

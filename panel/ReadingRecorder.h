@@ -31,11 +31,9 @@ public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
     // Listens to the model while it records; the model must outlive it.
-    explicit ReadingRecorder(PanelModel& model, const IMonotonicClock& clock =
-                                                    SteadyMonotonicClock::Instance(),
-                             WallClock wallClock = [] {
-                                 return std::chrono::system_clock::now();
-                             });
+    explicit ReadingRecorder(
+        PanelModel& model, const IMonotonicClock& clock = SteadyMonotonicClock::Instance(),
+        WallClock wallClock = [] { return std::chrono::system_clock::now(); });
     ~ReadingRecorder() override;
     ReadingRecorder(const ReadingRecorder&) = delete;
     ReadingRecorder& operator=(const ReadingRecorder&) = delete;

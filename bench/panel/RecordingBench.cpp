@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
                 100 * plain.cpuSeconds / seconds, 100 * recording.cpuSeconds / seconds);
     std::printf("  CPU share of the whole process (simulator included): %.3f %% without, "
                 "%.3f %% with recording\n",
-                100 * plain.processCpuSeconds / seconds, 100 * recording.processCpuSeconds / seconds);
+                100 * plain.processCpuSeconds / seconds,
+                100 * recording.processCpuSeconds / seconds);
 
     std::system(("rm -rf " + folder).c_str());
     return 0;

@@ -14,7 +14,6 @@ constexpr int kExitStepFailed = 3;
 constexpr int kExitInterrupted = 130;
 
 // stopFd: readable when the user asks to stop (SIGINT/SIGTERM), or -1.
-int RunSequenceCommand(const CtlOptions& options, int stopFd, std::ostream& out,
-                       std::ostream& err);
+int RunSequenceCommand(const CtlOptions& options, int stopFd, std::ostream& out, std::ostream& err);
 
 } // namespace ln::scpi

@@ -35,8 +35,8 @@ void CheckRunOptions(const RunOptions& options) {
     if (!options.kind)
         throw UsageError("run needs --gong, --program or --sweep");
     if (!options.reportPath.empty() && !ReportFormatOf(options.reportPath))
-        throw UsageError("--report takes a .csv, .xml or .json file, not \"" +
-                         options.reportPath + "\"");
+        throw UsageError("--report takes a .csv, .xml or .json file, not \"" + options.reportPath +
+                         "\"");
     if (options.passes && *options.kind != RunKind::Program)
         throw UsageError("--passes is for --program");
 }

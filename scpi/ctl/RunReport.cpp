@@ -162,8 +162,8 @@ std::string JUnitReport(const RunRecord& record) {
         out += "    <testcase name=\"" + XmlEscaped(caseName) + "\" classname=\"" + name +
                "\" time=\"" + Fixed(step.delaySeconds, 3) + "\"";
         if (step.passed == false) {
-            const std::string message = "reading " + Fixed(step.reading.value_or(0), 3) +
-                                        " A outside " + Band(step) + " A";
+            const std::string message =
+                "reading " + Fixed(step.reading.value_or(0), 3) + " A outside " + Band(step) + " A";
             out += ">\n      <failure message=\"" + message + "\" type=\"band\">" + message +
                    "</failure>\n    </testcase>\n";
         } else {
@@ -188,8 +188,8 @@ std::string JsonReport(const RunRecord& record) {
         out += separator;
         separator = ",\n";
         out += "    {\"step\": " + std::to_string(step.number) +
-               ", \"pass\": " + std::to_string(step.pass) + ", \"voltage\": " +
-               Fixed(step.voltage, 3);
+               ", \"pass\": " + std::to_string(step.pass) +
+               ", \"voltage\": " + Fixed(step.voltage, 3);
         if (step.current)
             out += ", \"current\": " + Fixed(*step.current, 3);
         if (step.lower)

@@ -14,13 +14,13 @@ struct RunStep {
     int number = 0; // in its list, from 1
     int pass = 1;   // program lists: which pass through the list
     double voltage = 0;
-    std::optional<double> current;    // program steps
-    std::optional<double> lower;      // GO/NG band, A
-    std::optional<double> upper;      // GO/NG band, A
-    double delaySeconds = 0;          // how long the step is held
-    double issuedAt = 0;              // seconds since the run began
-    std::optional<double> reading;    // GO/NG: the current judged last
-    std::optional<bool> passed;       // GO/NG: the last judgement
+    std::optional<double> current; // program steps
+    std::optional<double> lower;   // GO/NG band, A
+    std::optional<double> upper;   // GO/NG band, A
+    double delaySeconds = 0;       // how long the step is held
+    double issuedAt = 0;           // seconds since the run began
+    std::optional<double> reading; // GO/NG: the current judged last
+    std::optional<bool> passed;    // GO/NG: the last judgement
 };
 
 struct RunRecord {
