@@ -74,9 +74,10 @@ void RecordingControl::Show() {
     button_->setChecked(on);
     note_->setVisible(on);
     if (on)
-        note_->setText(QStringLiteral("Recording: %1 rows, %2")
-                           .arg(static_cast<qlonglong>(recorder_.Rows()))
-                           .arg(QFileInfo(QString::fromStdString(recorder_.FileName())).fileName()));
+        note_->setText(
+            QStringLiteral("Recording: %1 rows, %2")
+                .arg(static_cast<qlonglong>(recorder_.Rows()))
+                .arg(QFileInfo(QString::fromStdString(recorder_.FileName())).fileName()));
 }
 
 } // namespace ln

@@ -5,8 +5,8 @@
 
 #include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
-#include "panel/MessageService.h"
 #include "QtTestApp.h"
+#include "panel/MessageService.h"
 
 #include <QAction>
 #include <QDir>
