@@ -11,11 +11,12 @@ namespace ln {
 // texts that follow them. A table that ends before one of those leaves that
 // text as built.
 inline constexpr int kOriginalTextCount = 120;
-inline constexpr int kLanguageTextCount = 124;
-inline constexpr int kTextSeconds = 120;   // "s", the time axes' unit
-inline constexpr int kTextVolts = 121;     // "V"
-inline constexpr int kTextAmperes = 122;   // "A"
-inline constexpr int kTextCsvFilter = 123; // "CSV of the points", a save-dialog filter
+inline constexpr int kLanguageTextCount = 125;
+inline constexpr int kTextSeconds = 120;        // "s", the time axes' unit
+inline constexpr int kTextVolts = 121;          // "V"
+inline constexpr int kTextAmperes = 122;        // "A"
+inline constexpr int kTextCsvFilter = 123;      // "CSV of the points", a save-dialog filter
+inline constexpr int kTextRecordReadings = 124; // "Record readings...", the recorder's entries
 
 const LanguagePlan& MainWindowLanguagePlan();        // TFormMain
 const LanguagePlan& ConfigSysLanguagePlan();         // TFormConfigSys

@@ -47,6 +47,11 @@ public:
     VoltageSweep& Sweep() { return sweep_; }
     ProgramList& Program() { return program_; }
     GoNgTest& GoNg() { return goNg_; }
+    // The sequences' timers: their intervals are how long the step just
+    // issued is held.
+    const core::LoopTimer& SweepTimer() const { return sweepTimer_; }
+    const core::LoopTimer& ProgramTimer() const { return programTimer_; }
+    const core::LoopTimer& GoNgTimer() const { return goNgTimer_; }
     // Unlocked unless a timed run holds the panel's inputs.
     bool FrontPanelEnabled() const { return frontPanelEnabled_; }
 

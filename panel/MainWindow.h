@@ -35,6 +35,7 @@ class SupplyKnob;
 class ToggleSwitch;
 class TLoadSource;
 class MainWindowCharts;
+class RecordingControl;
 class SequencePages;
 
 // The steps of the main window's creation, numbered as the user's message
@@ -111,6 +112,7 @@ public:
     QPushButton* HotKeyButton(int tag) const { return tbFastKey.at(tag); }
     QMenu* HotKeyMenu() const { return PopupMenuFastKey; }
     MainWindowCharts& Charts() const { return *charts_; }
+    RecordingControl& Recording() const { return *recording_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -205,6 +207,8 @@ private:
     QPushButton* tbHelp = nullptr;
     QPushButton* tbSave = nullptr;
     QPushButton* tbOpen = nullptr;
+    QPushButton* tbRecord = nullptr; // "Record readings...": starts and stops the recorder
+    RecordingControl* recording_ = nullptr;
     QMenu* PopupMenuHelp = nullptr;
     QAction* MenuHelpConnext = nullptr;
     QAction* MenuHelpAbout = nullptr;

@@ -2,6 +2,7 @@
 // component name by which translations and the other parts of the program find it.
 #include "language/NamedWidget.h"
 #include "panel/MainWindow.h"
+#include "panel/RecordingControl.h"
 #include "panel/WindowSet.h"
 #include "ui/MessageService.h"
 
@@ -126,6 +127,8 @@ void TFormMain::BuildLayout() {
     rows->addLayout(lower, 5);
     setCentralWidget(central);
     BuildStatusBar();
+    recording_ = new RecordingControl(this, model_, charts_->pmMainVoltage(),
+                                      charts_->pmMainCurrent(), tbRecord, statusBar());
 
     TimerReadData = Named(new QTimer(this), "TimerReadData");
     TimerReadData->setTimerType(Qt::CoarseTimer);
@@ -233,10 +236,14 @@ QWidget* TFormMain::BuildToolGroup() {
     tbHelp = Named(new QPushButton("Help", group), "tbHelp");
     tbSave = Named(new QPushButton("Save", group), "tbSave");
     tbOpen = Named(new QPushButton("Open", group), "tbOpen");
-    for (QPushButton* b : {tbConfig, tbHelp, tbSave, tbOpen}) {
+    tbRecord = Named(new QPushButton("Record readings...", group), "tbRecord");
+    for (QPushButton* b : {tbConfig, tbHelp, tbSave, tbOpen, tbRecord}) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         column->addWidget(b);
     }
+    // The recorder's button takes a share of the group's height but asks for
+    // none: the panel keeps the smallest size it had with four buttons.
+    tbRecord->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     // The menu opens on the press of any mouse button (see eventFilter).
     tbHelp->installEventFilter(this);
     PopupMenuHelp = Named(new QMenu(this), "PopupMenuHelp");

@@ -258,11 +258,12 @@ void PanelModel::ShowStatus() {
     lamps_[Index(LampId::OT)] = status.overTemperature;
     switches_[Index(SwitchId::Local)] = status.localKey;
 
-    Tell([voltage, current](IPanelListener& l) { l.StatusShown(voltage, current); });
-
     lamps_[Index(LampId::CV)] = status.regulation == core::Regulation::ConstantVoltage;
     lamps_[Index(LampId::CC)] = status.regulation == core::Regulation::ConstantCurrent;
     lamps_[Index(LampId::Unreg)] = status.regulation == core::Regulation::Unregulated;
+
+    // Last, so that a listener (the reading recorder) finds the whole status shown.
+    Tell([voltage, current](IPanelListener& l) { l.StatusShown(voltage, current); });
 }
 
 void PanelModel::ApplyModel() {

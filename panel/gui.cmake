@@ -24,6 +24,7 @@ add_library(ln_panel_windows STATIC
   MainWindow.cpp
   MainWindowLayout.cpp
   PendingDialogs.cpp
+  RecordingControl.cpp
   StartupTrace.cpp
   TerminationSignals.cpp
   WindowSet.cpp)

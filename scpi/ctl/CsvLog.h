@@ -14,10 +14,6 @@ constexpr const char* kCsvHeader = "time,seconds,voltage,current,mode";
 // CV, CC, UNREG, OFF (output off), or NO-REPLY when the reading is stale.
 std::string ModeText(const SupplySnapshot& snapshot);
 
-// ISO 8601 local time with milliseconds and the UTC offset,
-// e.g. 2026-12-13T17:06:32.123+01:00.
-std::string IsoTime(std::chrono::system_clock::time_point when);
-
 // One row without its newline. Readings are empty when the status is stale.
 std::string CsvRow(std::chrono::system_clock::time_point when, double seconds,
                    const SupplySnapshot& snapshot);

@@ -305,6 +305,7 @@ int RunCtlCommand(const CtlOptions& options, int stopFd, std::ostream& out, std:
         return Log(session, options, *csvFile, out, err);
     case CtlCommand::Help:
     case CtlCommand::Find:
+    case CtlCommand::Run: // RunSequenceCommand, through the panel's own logic
         break;
     }
     return kExitOk;

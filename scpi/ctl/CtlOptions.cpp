@@ -54,6 +54,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
             options.intervalSeconds = reader.Number(word, 0.2, 86400);
         } else if (haveCommand && options.command == CtlCommand::Log && word == "--duration") {
             options.durationSeconds = reader.Number(word, 0.001, 1e9);
+        } else if (haveCommand && options.command == CtlCommand::Run &&
+                   TakeRunOption(reader, word, options.run)) {
         } else if (!haveCommand && word.rfind("-", 0) != 0) {
             haveCommand = true;
             commandName = word;
@@ -70,6 +72,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
                 options.on = OnOff(reader.Next(), word);
             } else if (word == "log")
                 options.command = CtlCommand::Log;
+            else if (word == "run")
+                options.command = CtlCommand::Run;
             else
                 throw UsageError("unknown command \"" + word + "\" (see --help)");
         } else {
@@ -84,6 +88,8 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
         throw UsageError("set needs --voltage V, --current A or both");
     if (options.command == CtlCommand::Log && options.csvPath.empty())
         throw UsageError("log needs --csv FILE (- for standard output)");
+    if (options.command == CtlCommand::Run)
+        CheckRunOptions(options.run);
     if (options.command == CtlCommand::Find && options.controller.port != 0)
         throw UsageError("find searches COM1..COM10; it takes no --port");
     return options;
@@ -107,6 +113,15 @@ Commands:
                               empty readings when no status younger than two polls
                               backs the row). Progress goes to standard error when
                               it is a terminal.
+  run FILE.Par --gong|--program|--sweep [--report FILE] [--passes N]
+      [--lost-timeout S]
+                              the file's GO/NG test, program list or sweep, with
+                              the desktop program's rules and timing; takes PC
+                              control, leaves the output as it is. One line per
+                              step; --report FILE.csv, .xml (JUnit) or .json, also
+                              when interrupted (then marked incomplete); --passes N
+                              runs the program list N times; gives up after S
+                              seconds without the supply (default 30).
 
 Options:
   --port N      use COMN only; without it COM1..COM10 are searched
@@ -117,8 +132,9 @@ Options:
 Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... names
 port n; otherwise port n is the n-th serial device present.
 
-Exit codes: 0 done, 1 refused by the supply or the CSV file cannot be written,
-2 no supply found, no answer or the port busy, 64 wrong usage.
+Exit codes: 0 done, 1 refused by the supply or the CSV file or report cannot be
+written, 2 no supply found, no answer or the port busy, 3 a GO/NG step failed
+(run), 64 wrong usage or an unreadable parameter file, 130 interrupted (run).
 )";
 }
 

@@ -1,6 +1,7 @@
 // The command line of ln4300-ctl: common options, then one command and its own.
 #pragma once
 
+#include "ctl/RunOptions.h"
 #include "supply/SupplyController.h"
 
 #include <optional>
@@ -8,7 +9,7 @@
 
 namespace ln::scpi {
 
-enum class CtlCommand { Help, Find, Status, Set, Output, Remote, Log };
+enum class CtlCommand { Help, Find, Status, Set, Output, Remote, Log, Run };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Help;
@@ -22,6 +23,8 @@ struct CtlOptions {
     std::string csvPath; // "-": standard output
     double intervalSeconds = 1;
     std::optional<double> durationSeconds; // none: until interrupted
+    // run
+    RunOptions run;
 };
 
 // Throws UsageError.

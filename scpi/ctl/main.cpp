@@ -1,5 +1,6 @@
 // ln4300-ctl: the supply from the shell.
 #include "ctl/CtlCommands.h"
+#include "ctl/RunCommand.h"
 #include "process/OptionReader.h"
 #include "process/StopSignals.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
     }
     try {
         const int stopFd = OpenStopSignals();
-        const int code = RunCtlCommand(options, stopFd, std::cout, std::cerr);
+        const int code = options.command == CtlCommand::Run
+                             ? RunSequenceCommand(options, stopFd, std::cout, std::cerr)
+                             : RunCtlCommand(options, stopFd, std::cout, std::cerr);
         close(stopFd);
         return code;
     } catch (const std::exception& error) {
