@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/StringRecord.h"
 #include "language/CodePage.h"
+#include "language/WindowPlans.h"
 #include "link/SupplyFrame.h"
 
 #include <filesystem>
@@ -151,7 +152,7 @@ void LanguageSeeds(SeedWriter& seeds, const fs::path& data) {
     seeds.Write("language_index", "Chinese", std::string("\x04\x08", 2) + index);
     seeds.Write("language_index", "unlisted", std::string("\x09\x04", 2) + index);
 
-    constexpr int kTableSize = 120;
+    constexpr int kTableSize = ln::kLanguageTextCount;
     std::ifstream texts = Open(data / "language" / "German.txt");
     std::ifstream keys = Open(data / "language" / "English.txt");
     ln::data::LanguageFileParts parts;
