@@ -2,8 +2,8 @@
 // reply, its columns, and the ways a file stops taking rows.
 #include "panel/ReadingRecorder.h"
 
-#include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
+#include "ManualClock.h"
 #include "SupplyLinkProj/supplylink.h"
 
 #include <gtest/gtest.h>

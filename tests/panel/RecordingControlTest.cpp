@@ -3,8 +3,8 @@
 // made told in a message box rather than recorded into.
 #include "panel/RecordingControl.h"
 
-#include "../sequences/ManualClock.h"
 #include "FakeSupplyLink.h"
+#include "ManualClock.h"
 #include "QtTestApp.h"
 #include "ui/MessageService.h"
 
