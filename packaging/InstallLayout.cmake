@@ -10,23 +10,7 @@
 # The packaging folder installs the tools, the client, the manual pages and the
 # services; the library and the program install themselves.
 
-# A prefix whose library folder the dynamic linker searches by itself: /usr, as the
-# packages install. Debian allows no search path into such a folder (lintian's
-# custom-library-search-path), and none is needed.
-list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" ln_libdir_index)
-if(ln_libdir_index EQUAL -1)
-  set(LN_INSTALL_LIBDIR_IS_SYSTEM OFF)
-else()
-  set(LN_INSTALL_LIBDIR_IS_SYSTEM ON)
-endif()
-
-# Installed programs that link libSupplyLinkProj.so: none in a system prefix (the
-# linker finds the library), a path relative to the program elsewhere (/usr/local,
-# /opt/...), so that such a copy runs without LD_LIBRARY_PATH and can be moved as a
-# whole. The build tree's own search path is CMake's and is left alone.
-function(ln_install_runtime_path target)
-  if(NOT LN_INSTALL_LIBDIR_IS_SYSTEM)
-    file(RELATIVE_PATH up ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
-  endif()
-endfunction()
+# No installed program links libSupplyLinkProj.so: the program and the tools load it
+# at run time through the core, which looks in the installed library folder. So
+# none carries a search path (a padded one would hold empty entries, which mean
+# the working directory).

@@ -416,7 +416,11 @@ TEST_F(MainWindowTest, PanelReadsWellFromItsMinimumSizeUp) {
                         least, std::abs(map.transform(ticks[i]) - map.transform(ticks[i - 1])));
                 return least;
             };
-            EXPECT_GE(closest(QwtPlot::yLeft), metrics.height()) << name;
+            // Digits have no descenders: labels touch when their centres are
+            // closer than the drawn digits are high.
+            const int digitHeight =
+                metrics.tightBoundingRect(QStringLiteral("0123456789")).height();
+            EXPECT_GT(closest(QwtPlot::yLeft), digitHeight) << name;
             EXPECT_GE(closest(QwtPlot::xBottom), metrics.horizontalAdvance("100 ")) << name;
         }
     }
