@@ -286,11 +286,16 @@ void ScpiServer::RunLine(const std::shared_ptr<Connection>& connection) {
         connection->session->ReportOverrun();
         return;
     }
-    connection->session->Run(item.parsed, [this, connection](const std::string& answers) {
-        if (connection->closed || answers.empty())
+    // The session keeps this callback while a setting waits for the supply; a
+    // weak reference keeps the connection and its session from holding each
+    // other alive once the server lets go of both.
+    std::weak_ptr<Connection> weak = connection;
+    connection->session->Run(item.parsed, [weak](const std::string& answers) {
+        const std::shared_ptr<Connection> alive = weak.lock();
+        if (!alive || alive->closed || answers.empty())
             return;
-        connection->output += answers;
-        connection->output += '\n';
+        alive->output += answers;
+        alive->output += '\n';
     });
 }
 

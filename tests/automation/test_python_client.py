@@ -179,8 +179,11 @@ class ConvenienceLayer(unittest.TestCase):
         self.supply.connect()
         self.simulator.process.stdin.write("silent on\n")
         self.simulator.process.stdin.flush()
+        # The simulator takes the command on a thread of its own, so a status
+        # already on its way may still come; the next ones must not.
         with self.assertRaisesRegex(supplylink.SupplyError, "did not send its status"):
-            self.supply.read()
+            for _ in range(5):
+                self.supply.read()
 
 
 class Module(unittest.TestCase):
