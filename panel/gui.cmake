@@ -12,7 +12,8 @@ add_library(ln_panel_widgets STATIC
   widgets/SegmentDisplay.cpp
   widgets/SupplyKnob.cpp
   widgets/ToggleSwitch.cpp)
-target_include_directories(ln_panel_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
+ln_include_root(ln_panel_widgets panel)
+target_include_directories(ln_panel_widgets PUBLIC ${QWT_INCLUDE_DIR})
 target_link_libraries(ln_panel_widgets PUBLIC ln_common ln_ui Qt5::Widgets ${QWT_LIBRARY})
 
 # The windows: everything of the program but its entry point, so tests can build them.

@@ -11,7 +11,8 @@ add_library(ln_plots_widgets STATIC
   FittingScaleEngine.cpp
   ChartLegend.cpp
   ChartPlot.cpp)
-target_include_directories(ln_plots_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
+ln_include_root(ln_plots_widgets plots)
+target_include_directories(ln_plots_widgets PUBLIC ${QWT_INCLUDE_DIR})
 target_link_libraries(ln_plots_widgets PUBLIC
   ln_plots_model ln_language_qt Qt5::Widgets Qt5::PrintSupport Qt5::Svg ${QWT_LIBRARY})
 
