@@ -12,12 +12,18 @@ MessageBoxHandler& Handler() {
 } // namespace
 
 void ShowMessageBox(QWidget* parent, const QString& text) {
+    ShowMessageBox(parent, text, QString());
+}
+
+void ShowMessageBox(QWidget* parent, const QString& text, const QString& details) {
     if (Handler()) {
-        Handler()(parent, text);
+        Handler()(parent, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
         return;
     }
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
                     QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }
 
