@@ -345,7 +345,9 @@ def soak(options):
         if sampler.end[0] > settled[0] + rss_slack:
             failures.append("%s: resident memory grew by %d kB after the replug"
                             % (sampler.name, sampler.end[0] - settled[0]))
-        if sampler.end[1] > settled[1] or sampler.end[1] > sampler.start[1] + FD_SLACK:
+        # A run too short to settle after the replug is held only to its start.
+        grew_after_replug = sampler.settled is not None and sampler.end[1] > settled[1]
+        if grew_after_replug or sampler.end[1] > sampler.start[1] + FD_SLACK:
             failures.append("%s: open descriptors grew from %d (%d after the replug) to %d"
                             % (sampler.name, sampler.start[1], settled[1], sampler.end[1]))
 

@@ -24,7 +24,7 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
     setObjectName(QStringLiteral("TeCustomTabSheetProgram"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
-    // Tight, so that the grid keeps six rows in view at the window's design size.
+    // Tight, so that the grid's rows take what the window can spare.
     column->setSpacing(2);
     column->addWidget(
         Named(new QLabel(QStringLiteral("TestProgram(Min time is 1Sec)"), this), "StaticText5"));
@@ -32,6 +32,7 @@ ProgramPage::ProgramPage(ProgramList& program, ISequenceHost& host,
     model_ = new StepGridModel(program_.Grid(), this);
     TeThemeStringGridList =
         new StepGridView(model_, "TeThemeStringGridList", {30, 0, 0, 35, 40}, kColUnit, this);
+    TeThemeStringGridList->KeepRowsInView(kProgramRowsInView);
     column->addWidget(TeThemeStringGridList, 1);
     menu_ = new StepGridMenu(
         program_, TeThemeStringGridList, kProgramGridMenu, std::move(fillDialog),

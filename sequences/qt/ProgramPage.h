@@ -28,6 +28,9 @@ public:
 
     void Refresh();
 
+    // Steps the grid keeps in view, the window growing if the font asks for it.
+    static constexpr int kProgramRowsInView = 6;
+
     StepGridView* GridView() const { return TeThemeStringGridList; }
     StepGridMenu* GridMenu() const { return menu_; }
     QWidget* ProgressPanel() const { return PanelProgram; }

@@ -92,6 +92,25 @@ StepGridView::StepGridView(StepGridModel* model, const char* objectName,
     ApplyOptions();
 }
 
+void StepGridView::KeepRowsInView(int rows) {
+    rowsInView_ = rows;
+    ApplyRowsInView();
+}
+
+void StepGridView::ApplyRowsInView() {
+    if (rowsInView_ <= 0)
+        return;
+    // The header's section sizes follow the font, so this is taken again when it changes.
+    setMinimumHeight(horizontalHeader()->sizeHint().height() +
+                     rowsInView_ * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
+}
+
+void StepGridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        ApplyRowsInView();
+}
+
 void StepGridView::ApplyColumnWidths() {
     // The narrow columns keep their design widths, grown with the font (they were
     // laid out for a small one) and with a translated title longer than the

@@ -59,21 +59,27 @@ public:
     // Runs an edit of cells and then puts the selection and the current cell back:
     // the grid's rebuild would move them to the row a run last issued.
     void KeepingSelection(const std::function<void()>& edit);
+    // Asks the layout for room to show this many whole rows below the header,
+    // whatever the font (a desktop's font is often larger than the design's).
+    void KeepRowsInView(int rows);
 
 signals:
     void gridMouseDown();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyColumnWidths();
+    void ApplyRowsInView();
     void ApplyOptions();
     void FollowCurrentRow(int modelRow);
 
     StepGridModel* model_;
     StepGridDelegate* delegate_;
     std::vector<int> widths_; // design widths; 0: the column shares the rest
+    int rowsInView_ = 0;
 };
 
 } // namespace ln

@@ -2,6 +2,7 @@
 // core's loop, against the simulated supply through the real library: the
 // same three-step run as the window's end-to-end test, with the same figures.
 #include "panel/HeadlessPanel.h"
+#include "SimTraffic.h"
 #include "core/Loop.h"
 #include "core/SupplyLinkClient.h"
 #include "sim/SupplySimulator.h"
@@ -34,34 +35,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-struct PresetOnLine {
-    long timeMs;
-    std::string what; // "voltage preset 5.000 V"
-};
-
-// The set-point commands the supply received, in order, each distinct one once
-// (a step whose set-points differ from the last goes out again when the first
-// status after it moves the knobs).
-std::vector<PresetOnLine> PresetsReceived(const std::vector<std::string>& lines) {
-    std::vector<PresetOnLine> presets;
-    for (const std::string& line : lines) {
-        const auto bar = line.find("| ");
-        if (line.find(" RX ") == std::string::npos || bar == std::string::npos)
-            continue;
-        const auto colon = line.find(": ", bar); // after "address 0"
-        if (colon == std::string::npos)
-            continue;
-        const std::string what = line.substr(colon + 2);
-        if (what.rfind("voltage preset", 0) != 0 && what.rfind("current preset", 0) != 0)
-            continue;
-        bool seen = false;
-        for (const PresetOnLine& p : presets)
-            seen = seen || p.what == what;
-        if (!seen)
-            presets.push_back({std::stol(line), what});
-    }
-    return presets;
-}
+using test::PresetOnLine;
+using test::PresetsReceived;
 
 TProgramStep Step(double volts, double amps, double seconds) {
     TProgramStep step;

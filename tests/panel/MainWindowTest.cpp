@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -663,7 +662,8 @@ TEST_F(MainWindowTest, HotKeyEditorLeavesTheOtherUnsavedWorkAlone) {
 }
 
 // A run's progress panel has its place from the start, so nothing moves when it
-// shows: not the grid above it, not the panel beside it.
+// shows: not the grid above it, not the panel beside it. And with that place
+// taken, the grid still shows six whole steps at the window's design size.
 TEST_F(MainWindowTest, ProgressPanelKeepsItsPlaceWhenARunShowsIt) {
     PanelFixtureFolder folder;
     auto window = MakeWindow();
@@ -684,6 +684,9 @@ TEST_F(MainWindowTest, ProgressPanelKeepsItsPlaceWhenARunShowsIt) {
         return where;
     };
     const auto before = places();
+    const QTableView* grid = page->GridView();
+    EXPECT_LE(grid->rowViewportPosition(5) + grid->rowHeight(5), grid->viewport()->height())
+        << "rows of " << grid->rowHeight(5) << " px in " << grid->viewport()->height() << " px";
 
     page->RunButton()->click();
     window->Sequences().Program().TimerProgramRunTimer();

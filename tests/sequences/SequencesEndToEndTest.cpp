@@ -2,6 +2,7 @@
 // library: the steps go over the line in order, each held for its time, and
 // the supply's reported set-points follow them.
 #include "SequenceFakes.h"
+#include "SimTraffic.h"
 #include "SimulatedPanelFixture.h"
 #include "panel/MainWindow.h"
 #include "panel/widgets/ToggleSwitch.h"
@@ -14,43 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace ln {
 namespace {
 
 using test::Step;
 
-struct PresetOnLine {
-    long timeMs;
-    std::string what; // "voltage preset 5.000 V"
-};
-
-// The set-point commands the supply received, in order, each distinct one once
-// (a step whose set-points differ from the last goes out again when the first
-// status after it moves the knobs).
-std::vector<PresetOnLine> PresetsReceived(const std::string& path) {
-    std::vector<PresetOnLine> presets;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto bar = line.find("| ");
-        if (line.find(" RX ") == std::string::npos || bar == std::string::npos)
-            continue;
-        const auto colon = line.find(": ", bar); // after "address 0"
-        if (colon == std::string::npos)
-            continue;
-        const std::string what = line.substr(colon + 2);
-        if (what.rfind("voltage preset", 0) != 0 && what.rfind("current preset", 0) != 0)
-            continue;
-        bool seen = false;
-        for (const PresetOnLine& p : presets)
-            seen = seen || p.what == what;
-        if (!seen)
-            presets.push_back({std::stol(line), what});
-    }
-    return presets;
-}
+using test::PresetOnLine;
+using test::PresetsReceived;
 
 class SequencesEndToEnd : public test::SimulatedPanelTest {};
 
@@ -74,7 +45,7 @@ TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     EXPECT_NEAR(window->Model().Displays().PresetV, 2.5, 1e-9);
     EXPECT_NEAR(window->Model().Displays().PresetA, 1.5, 1e-9);
 
-    const auto presets = PresetsReceived(traffic_);
+    const auto presets = PresetsReceived(test::LinesOf(traffic_));
     std::vector<std::string> order;
     for (const PresetOnLine& p : presets)
         order.push_back(p.what);
