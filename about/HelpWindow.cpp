@@ -1,5 +1,8 @@
 #include "about/HelpWindow.h"
 
+#include "language/ApplyLanguage.h"
+#include "language/WindowPlans.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,8 +23,9 @@ QPointer<THelpWindow>& OpenWindow() {
     return window;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
     auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
 }
@@ -42,10 +46,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Links to the web or to mail leave the manual for the desktop's own programs.
     browser_->setOpenExternalLinks(true);
 
-    auto* back = MakeButton(this, QStringLiteral("Back"));
-    auto* forward = MakeButton(this, QStringLiteral("Forward"));
-    auto* home = MakeButton(this, QStringLiteral("Contents"));
-    auto* close = MakeButton(this, QStringLiteral("Close"));
+    auto* back = MakeButton(this, "HelpButtonBack", QStringLiteral("Back"));
+    auto* forward = MakeButton(this, "HelpButtonForward", QStringLiteral("Forward"));
+    auto* home = MakeButton(this, "HelpButtonContents", QStringLiteral("Contents"));
+    auto* close = MakeButton(this, "HelpButtonClose", QStringLiteral("Close"));
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
@@ -83,7 +87,12 @@ void THelpWindow::Open(const QString& file, const QString& topic) {
     browser_->setSource(url);
 }
 
-void ShowHelp(QWidget* parent, const QString& file, const QString& topic) {
+void THelpWindow::Translate(const TLoadSource* table) {
+    ApplyLanguage(this, table, HelpLanguagePlan());
+}
+
+void ShowHelp(QWidget* parent, const QString& file, const QString& topic,
+              const TLoadSource* table) {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         throw std::runtime_error(QStringLiteral("The help file \"%1\" cannot be found. "
@@ -92,8 +101,10 @@ void ShowHelp(QWidget* parent, const QString& file, const QString& topic) {
                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()))
                                      .toStdString());
     QPointer<THelpWindow>& window = OpenWindow();
-    if (window.isNull())
+    if (window.isNull()) {
         window = new THelpWindow(parent);
+        window->Translate(table);
+    }
     window->Open(file, topic);
     window->show();
     window->raise();

@@ -80,7 +80,7 @@ const LinkLibrary& LoadLinkLibrary() {
             !Resolve(handle, "SupplyLinkX_SetEventSink", library.setEventSink) ||
             !Resolve(handle, "SupplyLinkX_EventFd", library.eventFd) ||
             !Resolve(handle, "SupplyLinkX_Dispatch", library.dispatch) ||
-            !Resolve(handle, "SupplyLinkX_SetMessageHook", library.setMessageHook) ||
+            !Resolve(handle, "SupplyLinkX_SetMessageKindHook", library.setMessageHook) ||
             !Resolve(handle, "SupplyLinkX_GetLinkState", library.getLinkState) ||
             !Resolve(handle, "SupplyLink_GetErrorInfo", library.getErrorInfo) ||
             !Resolve(handle, "SupplyLink_FreeString", library.freeString) ||
@@ -90,6 +90,7 @@ const LinkLibrary& LoadLinkLibrary() {
             dlclose(handle);
             continue;
         }
+        Resolve(handle, "SupplyLinkX_GetPortFindings", library.getPortFindings);
         gLibrary = library;
         return gLibrary;
     }

@@ -22,7 +22,9 @@ struct LinkLibrary {
     decltype(&SupplyLinkX_SetEventSink) setEventSink = nullptr;
     decltype(&SupplyLinkX_EventFd) eventFd = nullptr;
     decltype(&SupplyLinkX_Dispatch) dispatch = nullptr;
-    decltype(&SupplyLinkX_SetMessageHook) setMessageHook = nullptr;
+    decltype(&SupplyLinkX_SetMessageKindHook) setMessageHook = nullptr;
+    // Optional: a library from before port findings still drives the supply.
+    decltype(&SupplyLinkX_GetPortFindings) getPortFindings = nullptr;
     decltype(&SupplyLinkX_GetLinkState) getLinkState = nullptr;
     decltype(&SupplyLink_GetErrorInfo) getErrorInfo = nullptr;
     decltype(&SupplyLink_FreeString) freeString = nullptr;

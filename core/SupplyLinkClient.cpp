@@ -2,6 +2,7 @@
 
 #include "core/LinkLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -15,7 +16,15 @@ void ToStandardError(const std::string& text) {
 } // namespace
 
 SupplyLinkClient::SupplyLinkClient(MessageHandler showMessage)
-    : showMessage_(showMessage ? std::move(showMessage) : MessageHandler(&ToStandardError)) {
+    : SupplyLinkClient(KindMessageHandler(
+          [show = showMessage ? std::move(showMessage) : MessageHandler(&ToStandardError)](
+              const std::string& text, std::int32_t) { show(text); })) {}
+
+SupplyLinkClient::SupplyLinkClient(KindMessageHandler showMessage)
+    : showMessage_(showMessage ? std::move(showMessage)
+                               : KindMessageHandler([](const std::string& text, std::int32_t) {
+                                     ToStandardError(text);
+                                 })) {
     library_ = &LoadLinkLibrary();
     Check(library_->create(&control_), "SupplyLinkX_Create");
     library_->setEventSink(control_, &SupplyLinkClient::EventSink, this);
@@ -43,10 +52,26 @@ void SupplyLinkClient::DispatchControl() {
 
 void SupplyLinkClient::ShowHeldMessages() {
     while (!heldMessages_.empty()) {
-        const std::string text = std::move(heldMessages_.front());
+        const auto [text, kind] = std::move(heldMessages_.front());
         heldMessages_.pop_front();
-        Report(text);
+        Report(text, kind);
     }
+}
+
+std::vector<ISupplyLinkHost::PortFinding> SupplyLinkClient::GetPortFindings() {
+    std::vector<PortFinding> findings;
+    if (library_->getPortFindings == nullptr)
+        return findings;
+    std::int32_t count = 0;
+    Check(library_->getPortFindings(control_, nullptr, 0, &count), "SupplyLinkX_GetPortFindings");
+    std::vector<SupplyLinkPortFinding> raw(static_cast<std::size_t>(std::max(count, 0)));
+    Check(library_->getPortFindings(control_, raw.data(), static_cast<std::int32_t>(raw.size()),
+                                    &count),
+          "SupplyLinkX_GetPortFindings");
+    raw.resize(std::min(raw.size(), static_cast<std::size_t>(std::max(count, 0))));
+    for (const SupplyLinkPortFinding& f : raw)
+        findings.push_back({f.Port, f.Kind, f.SystemErrno, f.Device});
+    return findings;
 }
 
 ISupplyLinkHost::LinkState SupplyLinkClient::GetLinkState() {
@@ -103,23 +128,24 @@ void SupplyLinkClient::EventSink(void* context, std::int32_t dispid, std::uint16
             (*handler)();
         }
     } catch (const std::exception& e) {
-        self->Report(e.what());
+        self->Report(e.what(), SUPPLYLINK_ERROR_FAILED);
     } catch (...) {
-        self->Report("Unknown error in a supply link event handler");
+        self->Report("Unknown error in a supply link event handler", SUPPLYLINK_ERROR_FAILED);
     }
 }
 
-void SupplyLinkClient::MessageHook(void* context, const char* text) {
+void SupplyLinkClient::MessageHook(void* context, const char* text, std::int32_t kind,
+                                   std::int32_t) {
     auto* self = static_cast<SupplyLinkClient*>(context);
     if (self->dispatching_)
-        self->heldMessages_.emplace_back(text ? text : "");
+        self->heldMessages_.emplace_back(text ? text : "", kind);
     else
-        self->Report(text ? text : "");
+        self->Report(text ? text : "", kind);
 }
 
-void SupplyLinkClient::Report(const std::string& text) {
+void SupplyLinkClient::Report(const std::string& text, std::int32_t kind) {
     try {
-        showMessage_(text);
+        showMessage_(text, kind);
     } catch (...) {
         std::cerr << text << std::endl;
     }

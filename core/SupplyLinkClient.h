@@ -18,6 +18,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ISupplyLinkX;
 
@@ -33,10 +35,14 @@ public:
     // a handler that blocks (a message box) would otherwise hold the control's
     // timers and events for as long as it does.
     using MessageHandler = std::function<void(const std::string& text)>;
+    // The same with the message's kind (SUPPLYLINK_ERROR_*), for a front end
+    // that says more about some of them ("No device was found!" is NO_DEVICE).
+    using KindMessageHandler = std::function<void(const std::string& text, std::int32_t kind)>;
 
     // showMessage empty: standard error. Throws SupplyLinkError when the
     // library cannot be loaded or the control cannot be created.
     explicit SupplyLinkClient(MessageHandler showMessage = {});
+    explicit SupplyLinkClient(KindMessageHandler showMessage);
     ~SupplyLinkClient() override;
     SupplyLinkClient(const SupplyLinkClient&) = delete;
     SupplyLinkClient& operator=(const SupplyLinkClient&) = delete;
@@ -68,6 +74,8 @@ public:
     std::string GetPowerBarCode() override;
     void SetPowerIsSingle(std::int32_t value) override;
     LinkState GetLinkState() override;
+    // Nothing from a library without port findings.
+    std::vector<PortFinding> GetPortFindings() override;
 
     // The rest of the control's methods.
     void SetPowerReadData(std::int32_t index);
@@ -105,16 +113,17 @@ protected:
 
 private:
     static void EventSink(void* context, std::int32_t dispid, std::uint16_t* key);
-    static void MessageHook(void* context, const char* text);
+    static void MessageHook(void* context, const char* text, std::int32_t kind, std::int32_t);
     void Check(std::int32_t result, const char* method);
     std::string Text(const char* method, std::int32_t (*getter)(ISupplyLinkX*, char16_t**));
-    void Report(const std::string& text);
+    void Report(const std::string& text, std::int32_t kind);
 
-    MessageHandler showMessage_;
+    KindMessageHandler showMessage_;
     const LinkLibrary* library_ = nullptr; // loaded for good: outlives every client
     ISupplyLinkX* control_ = nullptr;
     bool dispatching_ = false;
-    std::deque<std::string> heldMessages_; // raised during a dispatch, shown after it
+    // Raised during a dispatch, shown after it.
+    std::deque<std::pair<std::string, std::int32_t>> heldMessages_;
 };
 
 } // namespace ln::core

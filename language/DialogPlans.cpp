@@ -27,6 +27,18 @@ const LanguagePlan& ConfigSysLanguagePlan() {
     return plan;
 }
 
+// The help viewer's Contents and Close say what the help menu's "Context" entry
+// and the About box's Close button say.
+const LanguagePlan& HelpLanguagePlan() {
+    static const LanguagePlan plan = {
+        {kTextBack, "HelpButtonBack", S::Text},
+        {kTextForward, "HelpButtonForward", S::Text},
+        {83, "HelpButtonContents", S::Text},
+        {69, "HelpButtonClose", S::Text},
+    };
+    return plan;
+}
+
 const LanguagePlan& FastKeyLanguagePlan() {
     static const LanguagePlan plan = {
         {85, "", S::WindowTitle},

@@ -10,8 +10,8 @@
 
 namespace ln {
 
-// A language file cannot be opened or read ("File not found" when the index file
-// is missing). A damaged data file raises ln::FileFormatError instead.
+// A language file cannot be opened or read ("File not found: "<path>"" when the
+// index file is missing). A damaged data file raises ln::FileFormatError instead.
 class InputOutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -41,7 +41,7 @@ std::string TLoadSource::LocateSource() {
     std::ifstream index(indexPath, std::ios::binary);
     if (!index) {
         const int reason = errno;
-        throw InputOutputError(reason == ENOENT ? std::string("File not found")
+        throw InputOutputError(reason == ENOENT ? "File not found: \"" + indexPath + "\""
                                                 : std::string(std::strerror(reason)));
     }
 

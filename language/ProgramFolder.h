@@ -4,8 +4,10 @@
 
 namespace ln {
 
-// The folder of the running program file, with a trailing '/'; the working folder
-// ("") when it cannot be found.
+// The folder the program's files are read from, with a trailing '/': the working
+// folder, which start-up has seeded with the shipped files and entered, as an
+// absolute path so that messages name the file's real place; "" when it cannot
+// be found.
 std::string ProgramFolder();
 
 } // namespace ln

@@ -123,6 +123,8 @@ struct TSupplyLinkX::Impl {
     // host does that when its user asks for the supply anew.
     std::set<std::string> searchMessagesShown;
     bool stoppedByHost = false;
+    // Kept for the host to say why no supply was found, port by port.
+    std::vector<TSupplyLinkX::PortFinding> portFindings;
 
     // --- state -------------------------------------------------------------------
     PortSearch FindTick; // where the search is: the tick count and what it means
@@ -236,6 +238,7 @@ bool TSupplyLinkX::Impl::Probe(std::uint8_t port) {
     int openError = 0;
     const ProbeResult result = ProbePortDevice(device, &openError);
     const ProbeFinding finding = Finding(result, openError);
+    portFindings.push_back({port, finding.kind, finding.error, device});
     if (trace::On())
         trace::Line("probe " + PortSearch::ProbePortName(port) + " " +
                     (device.empty() ? std::string("(no device)") : device) + ": " + finding.text +
@@ -361,6 +364,8 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
             try {
                 OpenComm();
             } catch (const LinkError& error) {
+                portFindings.back().Kind = error.Kind();
+                portFindings.back().Errno = error.Errno();
                 ShowSearchMessage(error.what(), error.Kind(), error.Errno());
             }
         } else {
@@ -379,6 +384,9 @@ void TSupplyLinkX::Impl::TimerFindCommTimer() {
         }
         break;
     case PortSearch::Action::ClosePort:
+        // The search closes only a port on which no supply answered the model request.
+        if (!portFindings.empty() && portFindings.back().Kind == ErrorKind::None)
+            portFindings.back().Kind = ErrorKind::NoDevice;
         if (trace::On())
             trace::Line("search closes " + UpperPortName());
         CloseComm();
@@ -397,6 +405,7 @@ TSupplyLinkX::~TSupplyLinkX() = default;
 
 void TSupplyLinkX::SetCommPort(std::int32_t value) {
     impl_->searchMessagesShown.clear();
+    impl_->portFindings.clear();
     impl_->CommPortName = PortSearch::SearchPortName(value);
     impl_->Probe(static_cast<std::uint8_t>(value));
 }
@@ -437,6 +446,7 @@ void TSupplyLinkX::SetPowerAddress(std::int32_t value) {
         if (impl_->stoppedByHost)
             impl_->searchMessagesShown.clear();
         impl_->stoppedByHost = false;
+        impl_->portFindings.clear();
         impl_->loop.StartTimer(impl_->TimerFindComm);
     }
 }
@@ -624,6 +634,10 @@ bool TSupplyLinkX::ReplyWatching() const {
 }
 const std::vector<Frame>& TSupplyLinkX::StepFrames() const {
     return impl_->StepFrames;
+}
+
+const std::vector<TSupplyLinkX::PortFinding>& TSupplyLinkX::PortFindings() const {
+    return impl_->portFindings;
 }
 
 } // namespace supplylink

@@ -112,6 +112,15 @@ public:
     bool ReplyWatching() const; // TimerPower running
     const std::vector<Frame>& StepFrames() const;
 
+    // What the last search or SetCommPort found on each port it tried, in order.
+    struct PortFinding {
+        int Port = 0;
+        ErrorKind Kind = ErrorKind::None; // NoDevice: opened, but nothing answered
+        int Errno = 0;
+        std::string Device;
+    };
+    const std::vector<PortFinding>& PortFindings() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

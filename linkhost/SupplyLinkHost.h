@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ln {
 
@@ -59,6 +60,18 @@ public:
         bool searching = false;
     };
     virtual LinkState GetLinkState() { return {}; }
+
+    // What the last port search (or the last SetCommPort) found on each port it
+    // tried, in order: kind is the library's SUPPLYLINK_ERROR_* (NONE: the supply
+    // answered there; NO_DEVICE: the port opened but nothing answered). A link
+    // that cannot tell finds nothing.
+    struct PortFinding {
+        std::int32_t port = 0;
+        std::int32_t kind = 0;
+        std::int32_t systemErrno = 0;
+        std::string device;
+    };
+    virtual std::vector<PortFinding> GetPortFindings() { return {}; }
 
     // The host's OnReceiveData handler; called synchronously from the event loop.
     std::function<void()> OnReceiveData;

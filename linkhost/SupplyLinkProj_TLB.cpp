@@ -41,8 +41,16 @@ void TSupplyLinkX::RegisterLibrary() {
 }
 
 TSupplyLinkX::TSupplyLinkX(MessageHandler showMessage)
-    : core::SupplyLinkClient(showMessage ? std::move(showMessage)
-                                         : MessageHandler(&ShowControlMessage)) {
+    : TSupplyLinkX(KindMessageHandler(
+          [show = showMessage ? std::move(showMessage) : MessageHandler(&ShowControlMessage)](
+              const std::string& text, std::int32_t) { show(text); })) {}
+
+TSupplyLinkX::TSupplyLinkX(KindMessageHandler showMessage)
+    : core::SupplyLinkClient(showMessage
+                                 ? std::move(showMessage)
+                                 : KindMessageHandler([](const std::string& text, std::int32_t) {
+                                       ShowControlMessage(text);
+                                   })) {
     if (QCoreApplication::instance()) {
         notifier_ = std::make_unique<QSocketNotifier>(EventFd(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Dispatch(); });

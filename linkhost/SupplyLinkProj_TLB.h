@@ -26,6 +26,8 @@ public:
     // QApplication). Throws SupplyLinkError when the library cannot be loaded or
     // the control cannot be created.
     explicit TSupplyLinkX(MessageHandler showMessage = {});
+    // The same for a host that is told each message's kind (SUPPLYLINK_ERROR_*).
+    explicit TSupplyLinkX(KindMessageHandler showMessage);
     ~TSupplyLinkX() override;
 
     // The socket notifier calls it; a host without a Qt event loop may call it

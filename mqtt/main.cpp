@@ -5,6 +5,7 @@
 #include "bridge/PasswordFile.h"
 #include "broker/BrokerConnection.h"
 #include "broker/BrokerOnLoop.h"
+#include "common/VersionText.h"
 #include "core/Loop.h"
 #include "process/OptionReader.h"
 #include "process/StopSignals.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << "ln4300-mqtt " << LN_MQTT_VERSION << "\n";
+        std::cout << ln::VersionText("ln4300-mqtt") << "\n";
         return 0;
     }
     try {

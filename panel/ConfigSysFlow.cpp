@@ -3,6 +3,7 @@
 #include "common/LineSpeed.h"
 #include "common/NumericField.h"
 #include "common/Rounding.h"
+#include "panel/PowerTypes.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,7 +21,7 @@ std::uint8_t PortIndexFrom(const std::string& portText) {
 // Takes what the dialog confirmed, in the link's order; the first failure
 // stops there, and Config.dat is written only when everything before it held.
 void Confirm(PanelModel& model, TConfigRecord& config, const TConfigDialogValues& values,
-             const std::string& configFile) {
+             double ceiling, const std::string& configFile) {
     // The line speed is checked before anything is taken: a rate the serial
     // layer refuses would be saved and stop the next start, and the port must
     // reopen at the speed it had.
@@ -52,7 +53,7 @@ void Confirm(PanelModel& model, TConfigRecord& config, const TConfigDialogValues
     model.SetKnobSteps(KnobId::Current, values.CurrentSteps);
     config.VoltageSteps = values.VoltageSteps;
     config.CurrentSteps = values.CurrentSteps;
-    model.SetVoltageLimit(std::clamp(values.MaxVoltage, kMinMaxVoltage, kMaxMaxVoltage));
+    model.SetVoltageLimit(std::clamp(values.MaxVoltage, kMinMaxVoltage, ceiling));
     config.ReloadLastParam = values.ReloadLastParam ? 1 : 0;
     try {
         SaveConfig(configFile, config);
@@ -67,6 +68,12 @@ void Confirm(PanelModel& model, TConfigRecord& config, const TConfigDialogValues
 }
 
 } // namespace
+
+double MaxVoltageCeiling(const PanelModel& model) {
+    const TPowerType* type =
+        model.ModelName.empty() ? nullptr : FindPowerType(model.PowerTypes, model.ModelName);
+    return type != nullptr ? std::max(type->MaxVoltage, kMinMaxVoltage) : kMaxMaxVoltage;
+}
 
 void RunConfigDialog(PanelModel& model, TConfigRecord& config, IConfigDialog& dialog,
                      IPollTimer& timer, const std::string& configFile) {
@@ -85,12 +92,14 @@ void RunConfigDialog(PanelModel& model, TConfigRecord& config, IConfigDialog& di
     values.PortText = "COM" + std::to_string(config.PortIndex + 1);
     values.VoltageSteps = model.Knob(KnobId::Voltage).Steps;
     values.CurrentSteps = model.Knob(KnobId::Current).Steps;
+    const double ceiling = MaxVoltageCeiling(model);
     const double maxVoltage = model.ModelName.empty() ? kMinMaxVoltage : model.VoltageLimit;
-    values.MaxVoltage = std::clamp(maxVoltage, kMinMaxVoltage, kMaxMaxVoltage);
+    values.MaxVoltageCeiling = ceiling;
+    values.MaxVoltage = std::clamp(maxVoltage, kMinMaxVoltage, ceiling);
     values.ReloadLastParam = config.ReloadLastParam != 0;
 
     if (dialog.Execute(values))
-        Confirm(model, config, values, configFile);
+        Confirm(model, config, values, ceiling, configFile);
 
     model.SetLamp(LampId::RX, true);
     try {

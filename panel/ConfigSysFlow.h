@@ -10,6 +10,10 @@
 
 namespace ln {
 
+constexpr double kMinMaxVoltage = 1.0;
+// The maximum voltage's ceiling while no model is known.
+constexpr double kMaxMaxVoltage = 50.0;
+
 // What the configuration dialog shows and gives back.
 struct TConfigDialogValues {
     std::string PortText; // "COM" + port number; hidden from the user
@@ -17,12 +21,15 @@ struct TConfigDialogValues {
     double Address = 0;   // 0 to 255
     KnobSteps VoltageSteps;
     KnobSteps CurrentSteps;
-    double MaxVoltage = 1.0; // kept within 1.0 and 50.0
+    double MaxVoltage = 1.0; // kept within kMinMaxVoltage and MaxVoltageCeiling
+    // The highest maximum voltage the field takes (shown, not given back).
+    double MaxVoltageCeiling = kMaxMaxVoltage;
     bool ReloadLastParam = false;
 };
 
-constexpr double kMinMaxVoltage = 1.0;
-constexpr double kMaxMaxVoltage = 50.0;
+// The recognised model's maximum voltage, else kMaxMaxVoltage: a dialog that
+// stopped below the model's maximum would cap the supply when confirmed unchanged.
+double MaxVoltageCeiling(const PanelModel& model);
 
 // Shows the dialog modally with values; true when closed with OK, values then
 // holding what the user confirmed.

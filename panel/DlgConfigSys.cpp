@@ -126,6 +126,9 @@ void TFormConfigSys::Fill(const TConfigDialogValues& values) {
     iAnalogOutputKA2->SetValue(values.CurrentSteps.Arrow);
     iAnalogOutputKP2->SetValue(values.CurrentSteps.Page);
     iAnalogOutputMW2->SetValue(values.CurrentSteps.Wheel);
+    NumericFieldValue maxVoltage = iAnalogOutputMaxVol->Field();
+    maxVoltage.SetRange(kMinMaxVoltage, values.MaxVoltageCeiling);
+    iAnalogOutputMaxVol->SetField(maxVoltage);
     iAnalogOutputMaxVol->SetValue(values.MaxVoltage);
     TeThemeCheckBoxLastParam->setChecked(values.ReloadLastParam);
 }

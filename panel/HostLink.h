@@ -4,14 +4,16 @@
 
 #include "linkhost/SupplyLinkHost.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace ln {
 
-// Shows one of the link's own messages ("No device was found!").
-using LinkMessageHandler = std::function<void(const std::string& text)>;
+// Shows one of the link's own messages ("No device was found!") with its kind
+// (SUPPLYLINK_ERROR_*).
+using LinkMessageHandler = std::function<void(const std::string& text, std::int32_t kind)>;
 using HostLinkFactory =
     std::function<std::unique_ptr<ISupplyLinkHost>(LinkMessageHandler showMessage)>;
 

@@ -13,6 +13,7 @@
 #include "panel/DataFile.h"
 #include "panel/DlgConfigSys.h"
 #include "panel/DlgFastKey.h"
+#include "panel/PortFindingsText.h"
 #include "panel/StartupTrace.h"
 #include "panel/WindowSet.h"
 #include "panel/widgets/IndicatorLamp.h"
@@ -148,7 +149,8 @@ void TFormMain::LoadSettings() {
 }
 
 void TFormMain::CreateLink() {
-    link_ = linkFactory_([this](const std::string& text) { ShowMessage(text); });
+    link_ = linkFactory_(
+        [this](const std::string& text, std::int32_t kind) { ShowLinkMessage(text, kind); });
     if (!link_)
         throw SupplyLinkError("The supply link could not be created.");
     link_->OnReceiveData = [this] { LinkReceiveData(); };
@@ -230,6 +232,20 @@ void TFormMain::ModelRecognised(const TPowerType& type) {
 
 void TFormMain::ShowMessage(const std::string& text) {
     ShowMessageBox(this, QString::fromStdString(text));
+}
+
+void TFormMain::ShowLinkMessage(const std::string& text, std::int32_t kind) {
+    // "No device was found!" alone leaves the user guessing: the box's details
+    // say which ports were tried and why each gave nothing.
+    std::string details;
+    if (IsNoSupplyFound(kind) && link_) {
+        try {
+            details = PortFindingsText(link_->GetPortFindings());
+        } catch (const SupplyLinkError&) {
+            // The message itself still stands.
+        }
+    }
+    ShowMessageBox(this, QString::fromStdString(text), QString::fromStdString(details));
 }
 
 // The model is the truth; the widgets show it. Signals are blocked so that a
@@ -341,7 +357,8 @@ void TFormMain::tbHelpMouseDown(const QPoint& globalPos) {
 
 void TFormMain::MenuHelpConnextClick() {
     try {
-        ShowHelp(this, HelpFilePath(QString::fromStdString(exeFolder_)));
+        ShowHelp(this, HelpFilePath(QString::fromStdString(exeFolder_)), QString(),
+                 LanguageTable());
     } catch (const std::exception& e) {
         ShowMessageBox(this, QString::fromUtf8(e.what()));
     }

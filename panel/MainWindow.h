@@ -141,6 +141,8 @@ private:
     // IPanelView
     void PanelChanged() override;
     void ShowMessage(const std::string& text) override;
+    // One of the link's own messages, with its kind (SUPPLYLINK_ERROR_*).
+    void ShowLinkMessage(const std::string& text, std::int32_t kind);
 
     // IPanelListener: the sequence pages follow batches and the model.
     void BatchCompleted() override;

@@ -1,18 +1,29 @@
-// LN4300: the front panel program. It takes no arguments; it reads its files by
-// bare name from the working folder.
+// LN4300: the front panel program. It seeds its working folder with the files it
+// ships with, enters it, and reads its files there by bare name.
+#include "common/VersionText.h"
 #include "panel/Cover.h"
 #include "panel/HostLink.h"
 #include "panel/MainWindow.h"
+#include "panel/StartOptions.h"
 #include "panel/StartupTrace.h"
 #include "panel/TerminationSignals.h"
 #include "panel/WindowSet.h"
+#include "panel/WorkingFolder.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,6 +37,35 @@ constexpr std::chrono::milliseconds kPauseAfterRegistration{100};
 
 int main(int argc, char* argv[]) {
     ln::TraceStartup("entry");
+    ln::StartOptions options;
+    try {
+        options = ln::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const ln::StartUsageError& error) {
+        std::cerr << "LN4300: " << error.what() << "\n";
+        return 64;
+    }
+    if (options.Help) {
+        std::cout << ln::StartHelpText();
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << ln::VersionText("LN4300") << "\n";
+        return 0;
+    }
+    // Entered before anything reads a file, whatever folder the program was started from.
+    std::string folderError;
+    try {
+        std::error_code noFolder;
+        const std::string startFolder = std::filesystem::current_path(noFolder).string();
+        if (!startFolder.empty())
+            for (const auto& [name, path] : ln::AnchoredPortPaths(environ, startFolder))
+                ::setenv(name.c_str(), path.c_str(), 1);
+        ln::EnterWorkingFolder(options.WorkingFolder, [](const char* name) {
+            return static_cast<const char*>(std::getenv(name));
+        });
+    } catch (const ln::WorkingFolderError& error) {
+        folderError = error.what();
+    }
     ln::RegisterLinkLibrary();
     std::this_thread::sleep_for(kPauseAfterRegistration);
 
@@ -40,6 +80,12 @@ int main(int argc, char* argv[]) {
     // line must stay with "." whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
     ln::InstallTerminationSignals();
+    if (!folderError.empty()) {
+        std::cerr << "LN4300: " << folderError << "\n";
+        QMessageBox::critical(nullptr, QStringLiteral("LN4300"),
+                              QString::fromStdString(folderError));
+        return 1;
+    }
 
     auto cover = std::make_unique<ln::TFormCover>();
     cover->show();

@@ -41,7 +41,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     using Handler = std::function<void(const std::string&)>;
     const std::map<std::string, Handler> withValue = {
         {"--model", [&](const std::string& v) { o.Model = v; }},
-        {"--version", [&](const std::string& v) { o.Version = v; }},
+        {"--model-version", [&](const std::string& v) { o.Version = v; }},
         {"--address",
          [&](const std::string& v) {
              o.Address = static_cast<std::uint8_t>(ParseUnsigned(v, 0, 255, "--address"));
@@ -117,8 +117,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     };
     const std::map<std::string, std::function<void()>> flags = {
         {"--pc-control", [&] { o.StartUnderPcControl = true; }},
-        {"--no-log", [&] { line.NoLog = true; }},
+        {"--no-log", [&] { line.LogPath.clear(); }},
         {"--list-models", [&] { line.ListModels = true; }},
+        {"--version", [&] { line.Version = true; }},
         {"--help", [&] { line.Help = true; }},
         {"-h", [&] { line.Help = true; }},
     };
@@ -160,7 +161,7 @@ the program at it with SUPPLYLINK_COM1=<path> (or the --link path).
 Supply:
   --model NAME         a model of the shipped model table (default: its first);
                        --list-models shows them
-  --version XX         version text sent with the model (default 10)
+  --model-version XX   version text sent with the model (default 10)
   --address N          supply address 0-255 (default 0)
   --pc-control         start under PC control (default: panel control)
   --load OHMS          load resistance, 0 = short, "open" = no load (default 10)
@@ -176,8 +177,10 @@ Line:
   --delay MS           reply delay after a command (default 30)
   --gap MS             least silence between two replies (default 110)
   --link PATH          create a symlink PATH to the terminal, removed at exit
-  --log FILE           traffic log to FILE (default: standard error)
-  --no-log             no traffic log
+  --log FILE           traffic log, one line per frame, to FILE ("-": standard
+                       error); without it nothing is logged, so the simulator
+                       can run in the background of a terminal
+  --no-log             no traffic log (the default; undoes an earlier --log)
   --seed N             seed of noise and garbage bytes (default 1)
 
 Faults ("every K" counts replies from 1; 0 = off):
@@ -208,6 +211,9 @@ Replies (one 26-byte frame per accepted frame for this address):
   Frames for another address are not answered.
 
 Commands on standard input while running: type "help".
+
+  --version            print the program's version and exit
+  --help, -h           print this text and exit
 )";
 }
 

@@ -11,9 +11,9 @@ namespace ln::sim {
 
 struct CommandLine {
     SimulatorOptions Options;
-    std::string LogPath; // empty: standard error, unless NoLog
-    bool NoLog = false;
+    std::string LogPath; // empty: no traffic log; "-": standard error
     bool Help = false;
+    bool Version = false;
     bool ListModels = false;
 };
 

@@ -1,5 +1,6 @@
 // ln4300-sim: a simulated supply on a pseudo-terminal, for users without one on
 // the bench, for the demo and for end-to-end tests.
+#include "common/VersionText.h"
 #include "sim/CommandLine.h"
 #include "sim/ConsoleCommands.h"
 #include "sim/SupplySimulator.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (line.Version) {
+        std::cout << ln::VersionText("ln4300-sim") << "\n";
+        return 0;
+    }
     if (line.ListModels) {
         std::cout << ModelListText(ShippedModels());
         return 0;
@@ -113,8 +118,8 @@ int main(int argc, char** argv) {
     }
 
     std::shared_ptr<std::ofstream> logFile;
-    if (!line.NoLog) {
-        if (!line.LogPath.empty()) {
+    if (!line.LogPath.empty()) {
+        if (line.LogPath != "-") {
             logFile =
                 std::make_shared<std::ofstream>(line.LogPath, std::ios::out | std::ios::trunc);
             if (!*logFile) {

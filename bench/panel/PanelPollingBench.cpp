@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     const int traceFd = open(traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     setenv("LN4300_STARTUP_TRACE", "1", 1);
     const Clock::time_point appStart = Clock::now();
-    const pid_t app = Spawn({LN_PANEL_PROGRAM}, {/*stdin*/ -1, /*stdout*/ -1, /*stderr*/ traceFd});
+    const pid_t app = Spawn({LN_PANEL_PROGRAM, "--workdir", work.string()},
+                            {/*stdin*/ -1, /*stdout*/ -1, /*stderr*/ traceFd});
     close(traceFd);
     if (app <= 0) {
         std::fprintf(stderr, "the program did not start\n");

@@ -165,24 +165,17 @@ class Xvfb:
 
 
 class Program:
-    """LN4300 in a working folder of its own, seeded with the shipped files."""
+    """LN4300 in a working folder of its own, which it seeds with the shipped files."""
 
     def __init__(self, build, folder, env):
         self.folder = os.path.join(folder, "work")
-        os.makedirs(self.folder)
-        data = os.path.join(build, "data")
-        for name in os.listdir(data):
-            path = os.path.join(data, name)
-            if os.path.isfile(path) and not name.endswith((".a", ".cmake")) \
-                    and not name.startswith(("ln-make-", "Makefile")):
-                shutil.copy(path, self.folder)
         self.stderr_path = os.path.join(folder, "program.stderr")
         self.stderr = open(self.stderr_path, "w", encoding="utf-8")
         full_env = dict(os.environ, **env)
         full_env["XDG_DATA_HOME"] = folder
         full_env.setdefault("ASAN_OPTIONS", SOAK_ASAN_OPTIONS)
-        self.process = subprocess.Popen([os.path.join(build, "panel", "LN4300")],
-                                        cwd=self.folder, env=full_env,
+        self.process = subprocess.Popen([os.path.join(build, "panel", "LN4300"),
+                                         "--workdir", self.folder], env=full_env,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     @property

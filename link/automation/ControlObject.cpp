@@ -200,6 +200,27 @@ extern "C" HRESULT SupplyLinkX_SetMessageKindHook(ISupplyLinkX* obj, SupplyLinkM
     });
 }
 
+extern "C" HRESULT SupplyLinkX_GetPortFindings(ISupplyLinkX* obj, SupplyLinkPortFinding* findings,
+                                               int32_t capacity, int32_t* count) {
+    if (!obj)
+        return NoObject();
+    if (!count || (capacity > 0 && !findings))
+        return Fail(E_POINTER, "No place was given for the port findings");
+    if (capacity < 0)
+        return Fail(E_INVALIDARG, "The capacity " + std::to_string(capacity) + " is negative");
+    const auto& all = Core(obj).PortFindings();
+    *count = static_cast<int32_t>(all.size());
+    for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(capacity); ++i) {
+        SupplyLinkPortFinding& out = findings[i];
+        out = SupplyLinkPortFinding{};
+        out.Port = all[i].Port;
+        out.Kind = static_cast<int32_t>(all[i].Kind);
+        out.SystemErrno = all[i].Errno;
+        all[i].Device.copy(out.Device, sizeof out.Device - 1);
+    }
+    return S_OK;
+}
+
 extern "C" HRESULT SupplyLinkX_GetStatus(ISupplyLinkX* obj, SupplyLinkStatus* status) {
     if (!obj)
         return NoObject();

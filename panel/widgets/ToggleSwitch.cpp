@@ -33,9 +33,22 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
 
 QSize ToggleSwitch::minimumSizeHint() const {
     // Both captions and a lever that still reads as one: squeezed below this the
-    // lever would shrink to a dot between its captions.
-    return {kMinimumWidth,
+    // lever would shrink to a dot between its captions. As wide as the longest
+    // word of either caption, so that a translation's long word ("Gerätesteuerung")
+    // keeps its font; only a window squeezed below its minimum shrinks it.
+    return {std::max(kMinimumWidth, WidestCaptionWord() + kCaptionMargin),
             onLabel_->minimumHeight() + offLabel_->minimumHeight() + kMinimumLeverHeight + 6};
+}
+
+int ToggleSwitch::WidestCaptionWord() const {
+    QFont bold = font();
+    bold.setBold(true); // a lit caption is bold, so measure the wider face
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QLabel* label : {onLabel_, offLabel_})
+        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
 }
 
 void ToggleSwitch::setOn(bool on) {
@@ -52,9 +65,12 @@ void ToggleSwitch::setLabels(const QString& onText, const QString& offText) {
 }
 
 bool ToggleSwitch::event(QEvent* event) {
-    // A caption's text changed (a translation sets it on the label directly).
-    if (event->type() == QEvent::LayoutRequest)
+    // A caption's text changed (a translation sets it on the label directly): the
+    // switch may need another width.
+    if (event->type() == QEvent::LayoutRequest) {
         FitLabelFonts();
+        updateGeometry();
+    }
     return QWidget::event(event);
 }
 
@@ -70,7 +86,7 @@ void ToggleSwitch::FitLabelFonts() {
     bold.setBold(true); // a lit caption is bold, so measure the wider face
     const QFontMetrics metrics(bold);
     const int basePixels = QFontInfo(font()).pixelSize();
-    const int room = width() - 2;
+    const int room = width() - kCaptionMargin;
     bool changed = false;
     QLabel* labels[] = {onLabel_, offLabel_};
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 class QLabel;
 
 namespace ln {
@@ -22,11 +24,16 @@ public:
     QLabel* onLabel() const { return onLabel_; }
     QLabel* offLabel() const { return offLabel_; }
 
-    QSize sizeHint() const override { return {110, minimumSizeHint().height() + 16}; }
+    QSize sizeHint() const override {
+        const QSize least = minimumSizeHint();
+        return {std::max(110, least.width()), least.height() + 16};
+    }
     QSize minimumSizeHint() const override;
 
     static constexpr int kMinimumWidth = 64;
     static constexpr int kMinimumLeverHeight = 32;
+    // Room a caption leaves beside its longest word.
+    static constexpr int kCaptionMargin = 2;
 
 signals:
     // After any flip, for whichever button was released.
@@ -42,6 +49,7 @@ protected:
 private:
     void UpdateLabelColours();
     void FitLabelFonts();
+    int WidestCaptionWord() const;
     QRectF LeverSlot() const;
 
     bool on_ = false;

@@ -304,6 +304,7 @@ int RunCtlCommand(const CtlOptions& options, int stopFd, std::ostream& out, std:
     case CtlCommand::Log:
         return Log(session, options, *csvFile, out, err);
     case CtlCommand::Help:
+    case CtlCommand::Version:
     case CtlCommand::Find:
     case CtlCommand::Run: // RunSequenceCommand, through the panel's own logic
         break;

@@ -35,6 +35,10 @@ CtlOptions ParseCtlOptions(int argc, char** argv) {
             options.command = CtlCommand::Help;
             return options;
         }
+        if (word == "--version") {
+            options.command = CtlCommand::Version;
+            return options;
+        }
         if (word == "--port") {
             options.controller.port = reader.Integer(word, 1, 255);
         } else if (word == "--address") {
@@ -128,6 +132,8 @@ Options:
   --address N   the supply's address, 0-255 (default 0)
   --baud N      baud rate (default 9600)
   --timeout S   how long to look for the supply and wait for it (default 15)
+  --version     print the program's version and exit
+  -h, --help    this text
 
 Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... names
 port n; otherwise port n is the n-th serial device present.

@@ -9,7 +9,7 @@
 
 namespace ln::scpi {
 
-enum class CtlCommand { Help, Find, Status, Set, Output, Remote, Log, Run };
+enum class CtlCommand { Help, Version, Find, Status, Set, Output, Remote, Log, Run };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Help;

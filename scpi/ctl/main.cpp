@@ -1,4 +1,5 @@
 // ln4300-ctl: the supply from the shell.
+#include "common/VersionText.h"
 #include "ctl/CtlCommands.h"
 #include "ctl/RunCommand.h"
 #include "process/OptionReader.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     }
     if (options.command == CtlCommand::Help) {
         std::cout << CtlHelpText();
+        return kExitOk;
+    }
+    if (options.command == CtlCommand::Version) {
+        std::cout << ln::VersionText("ln4300-ctl") << "\n";
         return kExitOk;
     }
     try {

@@ -12,6 +12,8 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
         const std::string option = reader.Next();
         if (option == "--help" || option == "-h") {
             options.help = true;
+        } else if (option == "--version") {
+            options.version = true;
         } else if (option == "--listen") {
             options.listen = reader.Value(option);
             std::string host, port;
@@ -60,6 +62,7 @@ Options:
   --idle-timeout S     close a client that has sent nothing for S seconds
                        (default 300; 0: never)
   --manufacturer TEXT  first field of *IDN? (default LN4300)
+  --version            print the program's version and exit
   -h, --help           this text
 
 Ports map to devices as for the desktop program: SUPPLYLINK_COM<n>=/dev/... names

@@ -15,6 +15,7 @@ struct ServerOptions {
     Identity identity;
     ServerLimits limits;
     bool help = false;
+    bool version = false;
 };
 
 // Throws UsageError.

@@ -1,4 +1,5 @@
 // ln4300-scpi: serves one supply to SCPI clients over TCP.
+#include "common/VersionText.h"
 #include "process/OptionReader.h"
 #include "process/StopSignals.h"
 #include "server/ServerLoop.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << ServerHelpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << ln::VersionText("ln4300-scpi") << "\n";
         return 0;
     }
     try {

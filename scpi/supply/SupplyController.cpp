@@ -7,7 +7,6 @@
 #include "supply/PortBusy.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace ln::scpi {
 namespace {
@@ -79,11 +78,10 @@ void SupplyController::StartLinking(Clock::time_point now) {
             phase_ = Phase::Open;
             link.SetPowerIsSingle(1);
             link.SetPowerAddress(options_.address);
-            // The port is tried as it is chosen; the errno that try leaves behind
-            // is the only sign of a port another program holds.
-            errno = 0;
+            // The port is tried as it is chosen; what that try found tells a port
+            // another program holds from one that is not there.
             link.SetCommPort(options_.port);
-            const int openError = errno;
+            const bool busy = LastPortBusy(link);
             const std::string port = "COM" + std::to_string(options_.port);
             std::string failure;
             try {
@@ -92,7 +90,7 @@ void SupplyController::StartLinking(Clock::time_point now) {
                 failure = e.what();
             }
             const bool open = link.GetLinkState().portOpen;
-            portBusy_ = !open && IsPortBusyError(openError);
+            portBusy_ = !open && busy;
             if (portBusy_)
                 Say(port + " is busy: another program holds it");
             else if (!failure.empty())

@@ -113,14 +113,16 @@ void StepGridView::changeEvent(QEvent* event) {
 
 void StepGridView::ApplyColumnWidths() {
     // The narrow columns keep their design widths, grown with the font (they were
-    // laid out for a small one); the others share what is left, so every column,
-    // the measured current included, is in view without scrolling sideways.
+    // laid out for a small one) and with a translated title longer than the
+    // original ("Schritt" for "Step"); the others share what is left, so every
+    // column, the measured current included, is in view without scrolling sideways.
     const double fontScale = std::max(1.0, fontMetrics().averageCharWidth() / 5.0);
     for (std::size_t col = 0; col < widths_.size(); ++col) {
         const int c = static_cast<int>(col);
         if (widths_[col] > 0) {
             horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-            setColumnWidth(c, static_cast<int>(widths_[col] * fontScale));
+            setColumnWidth(c, std::max(static_cast<int>(widths_[col] * fontScale),
+                                       horizontalHeader()->sectionSizeHint(c)));
         } else {
             horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
         }

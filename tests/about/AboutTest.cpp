@@ -237,6 +237,40 @@ TEST(Help, OpensTheManualOnceAndClosesIt) {
     CloseHelp(); // closing twice is harmless
 }
 
+TEST(Help, ButtonsSpeakTheLanguageOfTheShippedTables) {
+    ln::test::TestApp();
+    QTemporaryDir dir;
+    WriteFile(dir, "LN4300.html", "<html><body>Manual</body></html>");
+    const struct {
+        std::uint16_t language;
+        const char* back;
+        const char* forward;
+        const char* contents;
+        const char* close;
+    } cases[] = {
+        {0x0407, "Zurück", "Vorwärts", "Inhalt", "Schließen"},
+        {0x0C07, "Zurück", "Vorwärts", "Inhalt", "Schließen"}, // Austrian German, same file
+        {0x0804, "后退", "前进", "目录", "关闭"},
+        {0x0409, "Back", "Forward", "Contents", "Close"}, // no file: the built-in texts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TLoadSource table(LN_TEST_DATA_DIR, c.language);
+        table.ReadSource();
+        ShowHelp(nullptr, HelpFilePath(dir.path()), QString(), &table);
+        ASSERT_NE(HelpWindow(), nullptr);
+        const auto text = [](const char* name) {
+            auto* button = HelpWindow()->findChild<QPushButton*>(name);
+            return button != nullptr ? button->text() : QStringLiteral("(missing)");
+        };
+        EXPECT_EQ(text("HelpButtonBack"), QString::fromUtf8(c.back));
+        EXPECT_EQ(text("HelpButtonForward"), QString::fromUtf8(c.forward));
+        EXPECT_EQ(text("HelpButtonContents"), QString::fromUtf8(c.contents));
+        EXPECT_EQ(text("HelpButtonClose"), QString::fromUtf8(c.close));
+        CloseHelp();
+    }
+}
+
 TEST(Help, MissingFileIsAClearMessage) {
     ln::test::TestApp();
     QTemporaryDir dir;

@@ -461,6 +461,64 @@ TEST_F(AutomationLink, MessagesCarryTheirKindThroughTheSecondHook) {
     EXPECT_EQ(SupplyLinkX_SetMessageKindHook(nullptr, nullptr, nullptr), E_POINTER);
 }
 
+TEST_F(AutomationLink, SearchKeepsWhatItFoundOnEachPort) {
+    // COM1: the test's supply, silent; COM2: nothing there; COM3: held by another
+    // control; COM4..COM10: hidden.
+    ASSERT_EQ(control_->SetCommStop(), S_OK);
+    ::setenv("SUPPLYLINK_COM2", "/nonexistent/ttyUSB9", 1);
+    ln::test::MappedPty held(3);
+    ISupplyLinkX* holder = nullptr;
+    ASSERT_EQ(SupplyLinkX_Create(&holder), S_OK);
+    ASSERT_EQ(holder->SetCommPort(3), S_OK);
+    ASSERT_EQ(holder->SetCommStart(), S_OK);
+    for (int port = 4; port <= 10; ++port)
+        ::setenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str(), "", 1);
+
+    Collected quiet; // the search's messages, kept off standard error
+    ASSERT_EQ(SupplyLinkX_SetMessageKindHook(control_, &Collected::Kind, &quiet), S_OK);
+    ASSERT_EQ(control_->SetPowerIsSingle(2), S_OK);
+    ASSERT_EQ(control_->SetPowerAddress(0), S_OK);
+    std::int32_t flag = 0;
+    EXPECT_TRUE(PumpUntil(
+        control_,
+        [&] {
+            return control_->GetPowerNewDataFlag(&flag) == S_OK && flag == SUPPLYLINK_REPLY_TIMEOUT;
+        },
+        15000ms));
+
+    std::int32_t count = -1;
+    ASSERT_EQ(SupplyLinkX_GetPortFindings(control_, nullptr, 0, &count), S_OK);
+    ASSERT_EQ(count, 10);
+    std::vector<SupplyLinkPortFinding> found(static_cast<std::size_t>(count));
+    ASSERT_EQ(SupplyLinkX_GetPortFindings(control_, found.data(), count, &count), S_OK);
+    const std::int32_t expected[] = {SUPPLYLINK_ERROR_NO_DEVICE, SUPPLYLINK_ERROR_PORT_NOT_FOUND,
+                                     SUPPLYLINK_ERROR_PORT_BUSY};
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(found[i].Port, i + 1);
+        EXPECT_EQ(found[i].Kind, i < 3 ? expected[i] : SUPPLYLINK_ERROR_PORT_NOT_FOUND);
+    }
+    EXPECT_EQ(std::string(found[0].Device), supply_.SlavePath());
+    EXPECT_EQ(std::string(found[1].Device), "/nonexistent/ttyUSB9");
+    EXPECT_EQ(found[1].SystemErrno, ENOENT);
+    EXPECT_EQ(std::string(found[3].Device), "");
+
+    // A port chosen by the host is the one finding; bad arguments are refused.
+    ASSERT_EQ(control_->SetCommPort(3), S_OK);
+    ASSERT_EQ(SupplyLinkX_GetPortFindings(control_, found.data(), count, &count), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(found[0].Kind, SUPPLYLINK_ERROR_PORT_BUSY);
+    EXPECT_EQ(SupplyLinkX_GetPortFindings(control_, nullptr, 1, &count), E_POINTER);
+    EXPECT_EQ(SupplyLinkX_GetPortFindings(control_, found.data(), -1, &count), E_INVALIDARG);
+    EXPECT_EQ(SupplyLinkX_GetPortFindings(nullptr, found.data(), 1, &count), E_POINTER);
+
+    SupplyLinkX_SetMessageKindHook(control_, nullptr, nullptr);
+    holder->Release();
+    for (int port = 2; port <= 10; ++port)
+        if (port != 3)
+            ::unsetenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str());
+}
+
 TEST_F(AutomationLink, TraceHandlerSeesTheFramesOfAnExchange) {
     Collected collected;
     ASSERT_EQ(SupplyLink_SetTraceHandler(&Collected::Trace, &collected), S_OK);

@@ -107,22 +107,36 @@ TEST_F(HostWrapper, AHandlersErrorIsShownNotThrownIntoTheLibrary) {
 }
 
 TEST(HostWrapperSearch, FruitlessSearchShowsTheMessageAndReportsLoss) {
-    std::vector<std::string> hidden;
     for (int port = 1; port <= 10; ++port)
         ::setenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str(), "", 1);
     std::vector<std::string> messages;
+    std::vector<std::int32_t> kinds;
     std::vector<std::int32_t> flags;
+    std::vector<ln::ISupplyLinkHost::PortFinding> findings;
     {
-        ln::linkhost::TSupplyLinkX link([&](const std::string& text) { messages.push_back(text); });
+        ln::linkhost::TSupplyLinkX link([&](const std::string& text, std::int32_t kind) {
+            messages.push_back(text);
+            kinds.push_back(kind);
+        });
         link.OnReceiveData = [&] { flags.push_back(link.GetPowerNewDataFlag()); };
         link.SetPowerIsSingle(2);
         link.SetPowerAddress(0);
         EXPECT_TRUE(RunUntil([&] { return !messages.empty(); }, 8000));
+        findings = link.GetPortFindings();
     }
     for (int port = 1; port <= 10; ++port)
         ::unsetenv(("SUPPLYLINK_COM" + std::to_string(port)).c_str());
     ASSERT_EQ(messages, std::vector<std::string>{"No device was found!"});
+    EXPECT_EQ(kinds, std::vector<std::int32_t>{SUPPLYLINK_ERROR_NO_DEVICE});
     EXPECT_EQ(flags, std::vector<std::int32_t>{-1});
+    // Why, port by port: every port was tried and none is there.
+    ASSERT_EQ(findings.size(), 10u);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(findings[i].port, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(findings[i].kind, SUPPLYLINK_ERROR_PORT_NOT_FOUND);
+        EXPECT_EQ(findings[i].device, "");
+    }
 }
 
 TEST(HostWrapperSearch, TheControlGoesOnWhileItsMessageIsOpen) {

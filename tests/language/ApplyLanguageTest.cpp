@@ -250,6 +250,12 @@ TEST(WindowPlans, EveryTextIndexHasAUseAndEveryPlanATitle) {
         }
         EXPECT_EQ(titles, 1);
     }
+    // The help window's buttons; its title is the manual's own.
+    for (const auto& entry : HelpLanguagePlan()) {
+        EXPECT_TRUE(entry.index >= 0 && entry.index < kLanguageTextCount) << entry.objectName;
+        EXPECT_NE(entry.slot, TextSlot::WindowTitle) << entry.objectName;
+        used.insert(entry.index);
+    }
     for (int index = 0; index < kLanguageTextCount; ++index)
         EXPECT_EQ(used.count(index), 1u) << "text " << index << " has no use";
 }

@@ -113,7 +113,8 @@ TEST(LocateSource, MissingIndexFileIsFileNotFound) {
         TLoadSource table(folder.Path(), kGerman);
         ADD_FAILURE() << "no error";
     } catch (const InputOutputError& error) {
-        EXPECT_STREQ(error.what(), "File not found");
+        // The user is told which file is missing and where it was looked for.
+        EXPECT_EQ(error.what(), "File not found: \"" + folder.Path() + "CountryName.Txt\"");
     }
 }
 

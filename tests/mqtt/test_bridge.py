@@ -29,7 +29,7 @@ class Bench:
         self.broker = Broker(self.folder.name)
         self.left = Simulator(self.path("COM1"), "--model", "4305A", "--pc-control", "--load",
                               "10")
-        self.right = Simulator(self.path("COM2"), "--model", "4303A", "--version", "07",
+        self.right = Simulator(self.path("COM2"), "--model", "4303A", "--model-version", "07",
                                "--pc-control", "--load", "10")
         self.subscriber = Subscriber(self.broker.port, ROOT + "/#")
         self.bridge = self.start_bridge()

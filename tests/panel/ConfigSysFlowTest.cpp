@@ -112,18 +112,25 @@ TEST_F(ConfigSysFlowTest, MaximumVoltageOpensFromTheModelWithinItsRange) {
         const char* name;
         std::string modelName;
         double limit;
+        double ceiling;
         double shown;
     };
+    // Ok with nothing changed must not cap the supply below its model's maximum.
     const std::vector<Case> cases = {
-        {"no model yet", "", 30, 1.0},
-        {"60 V model", "4306A", 60, 50.0},
-        {"20 V model", "4302A", 20, 20.0},
+        {"no model yet", "", 30, 50.0, 1.0},
+        {"60 V model", "4305A", 60, 60.0, 60.0},
+        {"150 V model", "4310H", 150, 150.0, 150.0},
+        {"20 V model", "4302A", 20, 20.0, 20.0},
+        {"limit above the model's maximum", "4310H", 160, 150.0, 150.0},
+        {"model not in the table", "9999X", 80, 50.0, 50.0},
     };
+    model.SetPowerTypes({{"4302A", 20, 2, 0, 2}, {"4305A", 60, 5, 0, 2}, {"4310H", 150, 10, 0, 2}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model.ModelName = c.modelName;
         model.VoltageLimit = c.limit;
         Run();
+        EXPECT_EQ(dialog.Shown.MaxVoltageCeiling, c.ceiling);
         EXPECT_EQ(dialog.Shown.MaxVoltage, c.shown);
         EXPECT_EQ(model.VoltageLimit, c.shown);
         EXPECT_EQ(model.Knob(KnobId::Voltage).Maximum, c.shown);

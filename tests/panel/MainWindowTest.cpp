@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -111,9 +112,10 @@ protected:
 
     // Makes the window's link a fake one that the test reaches through `link`.
     auto FakeLinkFactory() {
-        return [this](LinkMessageHandler) {
+        return [this](LinkMessageHandler showMessage) {
             auto fake = std::make_unique<FakeSupplyLink>();
             link = fake.get();
+            linkMessage = std::move(showMessage);
             return fake;
         };
     }
@@ -136,6 +138,7 @@ protected:
 
     std::vector<std::string> messages;
     FakeSupplyLink* link = nullptr;
+    LinkMessageHandler linkMessage;
 
 private:
     MessageBoxHandler previousHandler_;
@@ -814,6 +817,42 @@ TEST_F(MainWindowTest, EveryNumberEntryReadsAPointUnderACommaLocale) {
         }
     }
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(MainWindowTest, NoDeviceFoundSaysWhyEachPortGaveNothing) {
+    PanelFixtureFolder folder;
+    auto window = MakeWindow();
+    ASSERT_NE(link, nullptr);
+    link->Findings = {{1, SUPPLYLINK_ERROR_PORT_BUSY, EBUSY, "/dev/ttyUSB0"},
+                      {2, SUPPLYLINK_ERROR_PORT_NOT_FOUND, ENOENT, "/dev/ttyUSB1"}};
+    messages.clear();
+    linkMessage("No device was found!", SUPPLYLINK_ERROR_NO_DEVICE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("No device was found!\n\nCOM1 (/dev/ttyUSB0): busy: ", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find("\nCOM2 (/dev/ttyUSB1): not present"), std::string::npos)
+        << messages[0];
+    // Other messages of the link come as they are.
+    linkMessage("/dev/ttyS0 (COM1) is not a serial device.", SUPPLYLINK_ERROR_PORT_NOT_SERIAL);
+    EXPECT_EQ(messages.back(), "/dev/ttyS0 (COM1) is not a serial device.");
+}
+
+TEST(ConfigDialog, MaximumVoltageFieldReachesTheCeilingItIsGiven) {
+    test::TestApp();
+    TFormConfigSys dialog;
+    const struct {
+        double ceiling;
+        double value;
+        double kept;
+    } cases[] = {{50, 150, 50}, {150, 150, 150}, {60, 60, 60}, {150, 0.5, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ceiling);
+        TConfigDialogValues values;
+        values.MaxVoltageCeiling = c.ceiling;
+        values.MaxVoltage = c.value;
+        dialog.Fill(values);
+        EXPECT_EQ(dialog.Values().MaxVoltage, c.kept);
+    }
 }
 
 } // namespace

@@ -11,7 +11,13 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QStyle>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +197,53 @@ TEST_F(WindowSetFixture, StartsQuietlyInEachShippedLanguage) {
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         EXPECT_TRUE(warnings.caught().isEmpty()) << warnings.caught().join('\n').toStdString();
     }
+}
+
+TEST_F(WindowSetFixture, TranslatedCaptionsKeepTheirFontAndFitTheirPlaces) {
+    InstallShippedLanguages();
+    for (const char* locale : {"de_DE.UTF-8", "zh_CN.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const UserLocale user(locale);
+        auto windows = MakeWindows();
+        TFormMain& main = windows->Main();
+        main.show();
+        QCoreApplication::processEvents();
+
+        // The control switches' captions: whole words at the window's font.
+        for (const char* name :
+             {"TeThemeLabelPCCtrl", "TeThemeLabelSelfCtrl", "TeThemeLabelOutputOn",
+              "TeThemeLabelOutputOff", "TeThemeLabelLoaclOn", "TeThemeLabelLocalOff"}) {
+            SCOPED_TRACE(name);
+            auto* label = main.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(main.font()).pixelSize());
+            QFont bold = label->font();
+            bold.setBold(true);
+            for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+                EXPECT_LE(QFontMetrics(bold).horizontalAdvance(word), label->contentsRect().width())
+                    << word.toStdString();
+        }
+
+        // The step grids' fixed columns are as wide as their titles.
+        for (const char* name : {"TeThemeStringGridList", "TeThemeStringGridGoNg"}) {
+            SCOPED_TRACE(name);
+            auto* grid = main.findChild<QTableView*>(name);
+            ASSERT_NE(grid, nullptr);
+            QHeaderView* header = grid->horizontalHeader();
+            const int margin =
+                2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->sectionResizeMode(c) != QHeaderView::Fixed)
+                    continue; // the others share what the fixed ones leave
+                const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + margin,
+                          header->sectionSize(c))
+                    << title.toStdString();
+            }
+        }
+        windows.reset();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 } // namespace

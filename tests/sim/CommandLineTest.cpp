@@ -14,14 +14,14 @@ TEST(CommandLine, DefaultsMatchARealSupplyOnTheDefaultLine) {
     EXPECT_EQ(line.Options.Timing.Baud, 9600);
     EXPECT_EQ(line.Options.Timing.ReplyDelay, 30ms);
     EXPECT_EQ(line.Options.Timing.MinSilence, 110ms);
-    EXPECT_FALSE(line.NoLog);
-    EXPECT_TRUE(line.LogPath.empty());
+    EXPECT_TRUE(line.LogPath.empty()); // no traffic log unless asked for
+    EXPECT_FALSE(line.Version);
 }
 
 TEST(CommandLine, EveryOptionReachesItsSetting) {
     const CommandLine line = ParseCommandLine({"--model",
                                                "4310H",
-                                               "--version=V2",
+                                               "--model-version=V2",
                                                "--address",
                                                "0x10",
                                                "--baud",

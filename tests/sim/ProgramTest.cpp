@@ -183,6 +183,32 @@ TEST(SimProgram, ServesOnTheLinkTakesCommandsAndEndsCleanlyOnEachSignal) {
     }
 }
 
+TEST(SimProgram, LogsTrafficToStandardErrorOnlyWhenAsked) {
+    // Started in the background of a terminal, a simulator that logged every frame
+    // to standard error would flood it; only "--log -" sends the log there.
+    const struct {
+        std::vector<std::string> args;
+        bool logged;
+    } cases[] = {{{}, false}, {{"--log", "-"}, true}, {{"--log", "-", "--no-log"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("no option") : c.args.back());
+        SimProcess sim(c.args);
+        const std::string slave = sim.ReadLine();
+        ASSERT_FALSE(slave.empty());
+        {
+            PtyClient line(slave);
+            EXPECT_EQ(line.Exchange(BuildQuery(0, cmdReadStatus))[2], cmdReadStatus);
+        }
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.Wait(), 0);
+        const std::string errors = sim.Stderr();
+        EXPECT_EQ(errors.find(" RX AA 00 26") != std::string::npos, c.logged) << errors;
+        if (!c.logged) {
+            EXPECT_EQ(errors, "");
+        }
+    }
+}
+
 TEST(SimProgram, RefusesALinkAnotherRunningSimulatorServes) {
     TempDir dir;
     const std::string link = dir.path + "/COM1";

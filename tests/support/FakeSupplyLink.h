@@ -27,7 +27,8 @@ public:
     std::string FailWith;           // non-empty: every send throws this
     bool FailureClosesPort = false; // and the port is gone (an adapter pulled mid-write)
     std::string StartFailWith;      // non-empty: opening the port throws this
-    LinkState State;                // not logged: the panel asks on every tick
+    LinkState State;
+    std::vector<PortFinding> Findings; // not logged: the panel asks on every tick
 
     std::vector<std::string> TakeCalls() {
         std::vector<std::string> taken;
@@ -92,6 +93,7 @@ public:
     std::string GetPowerBarCode() override { return ""; }
     void SetPowerIsSingle(std::int32_t v) override { Log("SetPowerIsSingle", v); }
     LinkState GetLinkState() override { return State; }
+    std::vector<PortFinding> GetPortFindings() override { return Findings; }
 
 private:
     void ThrowIfFailing() {

@@ -479,6 +479,27 @@ typedef struct SupplyLinkStatus {
 /* E_INVALIDARG when Size is smaller than the fields up to CtrlResult. */
 SUPPLYLINK_API HRESULT SupplyLinkX_GetStatus(ISupplyLinkX* obj, SupplyLinkStatus* status);
 
+/* ---- port findings ------------------------------------------------------------ */
+/* Why a port search found no supply, port by port: what the control found on each
+ * port the last search (SetPowerAddress with SetPowerIsSingle(2)) or the last
+ * SetCommPort tried, in the order tried. Kind is SUPPLYLINK_ERROR_NONE for a port
+ * that opened and on which the supply answered, SUPPLYLINK_ERROR_NO_DEVICE for one
+ * that opened but on which nothing answered, otherwise the port's failure
+ * (SUPPLYLINK_ERROR_PORT_NOT_FOUND, _PORT_BUSY, _PORT_ACCESS_DENIED, ...). Device
+ * is the device the port maps to ("" when none), cut to fit. */
+typedef struct SupplyLinkPortFinding {
+    int32_t Port;        /* 1-255, as COM<n> */
+    int32_t Kind;        /* SUPPLYLINK_ERROR_* */
+    int32_t SystemErrno; /* 0 when the system was not asked */
+    char Device[116];    /* UTF-8, NUL-terminated */
+} SupplyLinkPortFinding;
+/* Copies up to capacity findings and sets *count to the number there are (which
+ * may be more than capacity; findings may be NULL with capacity 0). A search in
+ * progress has found what it has so far. */
+SUPPLYLINK_API HRESULT SupplyLinkX_GetPortFindings(ISupplyLinkX* obj,
+                                                   SupplyLinkPortFinding* findings,
+                                                   int32_t capacity, int32_t* count);
+
 /* ---- trace ------------------------------------------------------------------- */
 /* With SUPPLYLINK_DEBUG=1 in the environment when the library is loaded, every
  * control writes one line per event to standard error: a monotonic time stamp
