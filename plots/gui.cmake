@@ -9,6 +9,7 @@ add_library(ln_plots_widgets STATIC
   PointSeries.cpp
   LabelDigits.cpp
   FittingScaleEngine.cpp
+  ChartCanvas.cpp
   ChartLegend.cpp
   ChartPlot.cpp)
 target_include_directories(ln_plots_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${QWT_INCLUDE_DIR})
