@@ -71,13 +71,14 @@ QRegion ChartCanvas::Draw(const QRegion& region) {
             columns_.emplace_back(QPoint(left, 0), QPoint(right, height() - 1));
     }
     QRegion drawn;
-    for (const QRect& column : columns_)
+    QPainter painter(&picture_);
+    for (const QRect& column : columns_) {
         drawn += column;
+        painter.fillRect(column, palette().brush(backgroundRole()));
+    }
     if (whole)
         columns_.clear();
-    QPainter painter(&picture_);
     painter.setClipRegion(drawn);
-    painter.fillRect(rect(), palette().brush(backgroundRole()));
     painter.save();
     painter.setClipRect(contentsRect(), Qt::IntersectClip);
     plot()->drawCanvas(&painter);

@@ -32,6 +32,8 @@ constexpr int kMostLabels = 8;
 const QColor kGridColour(128, 128, 128);
 // Pixels of a scrolling canvas's left edge drawn again each time.
 constexpr int kLeftEdgeRedrawn = 8;
+// Closer to halfway between two pixels than the arithmetic is sure of.
+constexpr double kHalfPixelTie = 1e-6;
 
 // The distance between two major ticks, 0 when there are fewer than two.
 double TickStep(const QwtScaleDiv& div) {
@@ -95,10 +97,6 @@ ChartPlot::ChartPlot(const ChartSetup& setup, const ChartLook& look, QWidget* pa
         curve->attach(this);
         curves_.push_back(curve);
     }
-
-    for (int axis : {xBottom, yLeft, yRight})
-        if (auto* draw = dynamic_cast<LabelDigitsScaleDraw*>(axisScaleDraw(axis)))
-            draw->SetLabelFont(axisWidget(axis)->font());
 
     if (look.Legend) {
         legend_ = new ChartLegend(*this);
@@ -165,11 +163,17 @@ bool ChartPlot::ScrollTo(const AxisRange& time, std::size_t channel, const Appen
         return true;
     }
     const double tickStep = TickStep(axisScaleDiv(xBottom));
+    // A layout someone asked for before is done first, as a replot would.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     ShowTimeRange(time);
     updateAxes();
-    HoldTimeAxisEnds();
-    // As QwtPlot::replot does: a label that came or went may move the axis.
-    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    // The new scale asks the plot for a new layout. With its ends held (and its
+    // labels numbers, as high as before), that layout would be this one: it is
+    // left out.
+    if (HoldTimeAxisEnds())
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    else
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     const QwtScaleMap after = canvasMap(xBottom);
     // Other pixels or other grid columns: a replot shows the axis from the pixels
     // it has now.
@@ -188,10 +192,11 @@ bool ChartPlot::ScrollTo(const AxisRange& time, std::size_t channel, const Appen
     changed += QRect(right, area.top(), area.right() - right + 1, area.height());
     // A grid column on a round time can sit exactly halfway between two pixels,
     // and which of them it takes then depends on the shown minimum's last bits:
-    // the columns are drawn again where they now are.
+    // such a column is drawn again where it now is.
     for (double tick : axisScaleDiv(xBottom).ticks(QwtScaleDiv::MajorTick)) {
-        const int x = int(std::floor(after.transform(tick)));
-        changed += QRect(x - 1, area.top(), 3, area.height());
+        const double x = after.transform(tick);
+        if (std::fabs(x - std::floor(x) - 0.5) < kHalfPixelTie)
+            changed += QRect(int(std::floor(x)) - 1, area.top(), 3, area.height());
     }
     canvas_->ScrollLeftAndRedraw(moved, changed);
     ++scrolls_;
@@ -236,6 +241,10 @@ void ChartPlot::Refresh() {
     // until the next reading scrolls it.
     scrolling_ = false;
     axisWidget(xBottom)->setMinBorderDist(0, 0);
+    // The axes' fonts are settled once the chart is shown.
+    for (int axis : {xBottom, yLeft, yRight})
+        if (auto* draw = dynamic_cast<LabelDigitsScaleDraw*>(axisScaleDraw(axis)))
+            draw->SetLabelFont(axisWidget(axis)->font());
     Replot();
 }
 
@@ -252,8 +261,9 @@ void ChartPlot::Replot() {
 // A label passing an end of the scrolling time axis would make room for itself
 // and then give it back, and the data area would stretch and shrink by a few
 // pixels as it went. While the axis scrolls, the ends keep the most room any
-// label took, so the data area stays put and the picture can move.
-void ChartPlot::HoldTimeAxisEnds() {
+// label took, so the data area stays put and the picture can move. True when
+// an end needs more room than before.
+bool ChartPlot::HoldTimeAxisEnds() {
     QwtScaleWidget* axis = axisWidget(xBottom);
     int start = 0;
     int end = 0;
@@ -261,8 +271,10 @@ void ChartPlot::HoldTimeAxisEnds() {
     int heldStart = 0;
     int heldEnd = 0;
     axis->getMinBorderDist(heldStart, heldEnd);
-    if (start != heldStart || end != heldEnd)
-        axis->setMinBorderDist(start, end);
+    if (start == heldStart && end == heldEnd)
+        return false;
+    axis->setMinBorderDist(start, end);
+    return true;
 }
 
 void ChartPlot::SyncAxes() {

@@ -122,7 +122,7 @@ private:
     void SyncAxes();
     void ShowTimeRange(const AxisRange& time);
     void Replot();
-    void HoldTimeAxisEnds();
+    bool HoldTimeAxisEnds();
     bool DrawIncrement(std::size_t channel, const AppendEffect& effect);
     bool ScrollTo(const AxisRange& time, std::size_t channel, const AppendEffect& effect);
     QRegion ChangedSegments(std::size_t channel, const AppendEffect& effect) const;

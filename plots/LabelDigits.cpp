@@ -56,6 +56,8 @@ QwtText LabelDigitsScaleDraw::label(double value) const {
 }
 
 void LabelDigitsScaleDraw::SetLabelFont(const QFont& font) {
+    if (font == font_)
+        return;
     font_ = font;
     measured_.clear();
 }

@@ -177,7 +177,10 @@ int main(int argc, char** argv) {
         // as a double-click opens it) and the measured stretch begins.
         QTimer::singleShot(openAfter * 1000, &app, [&] {
             ln::TFormLargeChart* large = charts.VoltageLargeChart();
-            QTimer::singleShot(0, large, [&] {
+            // The stretch starts once the window has been drawn the first time, so
+            // that it holds what every reading costs and not what opening costs.
+            constexpr int kSettleMs = 2000;
+            QTimer::singleShot(kSettleMs, large, [&] {
                 CALLGRIND_ZERO_STATS;
                 CALLGRIND_START_INSTRUMENTATION;
                 CALLGRIND_TOGGLE_COLLECT;
@@ -186,7 +189,7 @@ int main(int argc, char** argv) {
                 replots = charts.iPlotVoltage()->ReplotCount() + large->Chart().ReplotCount();
                 scrolls = charts.iPlotVoltage()->ScrollCount() + large->Chart().ScrollCount();
             });
-            QTimer::singleShot(seconds * 1000, large, [&, large] {
+            QTimer::singleShot(kSettleMs + seconds * 1000, large, [&, large] {
                 cpuTo = CpuSeconds();
                 readingsTo = readings();
                 CALLGRIND_TOGGLE_COLLECT;
