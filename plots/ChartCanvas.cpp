@@ -54,21 +54,25 @@ void ChartCanvas::changeEvent(QEvent* event) {
 }
 
 // What QwtPlotCanvas paints for an opaque canvas without a style sheet, into
-// the picture and inside region only. A part is drawn as full-height columns in
-// one pass, so that the grid is drawn once and a trace can leave out its points
-// outside the columns.
+// the picture and inside region only. A part is drawn as columns of the data area
+// in one pass, so that the grid is drawn once and a trace can leave out its points
+// outside the columns; the frame around the data area stays as it was drawn.
 QRegion ChartCanvas::Draw(const QRegion& region) {
     const bool whole = region.rectCount() == 1 && region.boundingRect().contains(rect());
+    const QRect area = whole ? rect() : contentsRect();
     std::vector<std::pair<int, int>> spans;
     for (const QRect& part : region)
-        spans.emplace_back(part.left(), part.right());
+        spans.emplace_back(std::max(part.left(), area.left()),
+                           std::min(part.right(), area.right()));
     std::sort(spans.begin(), spans.end());
     columns_.clear();
     for (const auto& [left, right] : spans) {
+        if (left > right)
+            continue;
         if (!columns_.empty() && left <= columns_.back().right() + 1)
             columns_.back().setRight(std::max(columns_.back().right(), right));
         else
-            columns_.emplace_back(QPoint(left, 0), QPoint(right, height() - 1));
+            columns_.emplace_back(QPoint(left, area.top()), QPoint(right, area.bottom()));
     }
     QRegion drawn;
     QPainter painter(&picture_);
@@ -84,7 +88,7 @@ QRegion ChartCanvas::Draw(const QRegion& region) {
     plot()->drawCanvas(&painter);
     painter.restore();
     columns_.clear();
-    if (frameWidth() > 0)
+    if (whole && frameWidth() > 0)
         drawBorder(&painter);
     return drawn;
 }

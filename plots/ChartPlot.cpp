@@ -405,11 +405,28 @@ void ChartPlot::drawItems(QPainter* painter, const QRectF& canvasRect,
         QwtPlot::drawItems(painter, canvasRect, maps);
         return;
     }
+    // The grid's rows run across the columns only, not the whole canvas: a dotted
+    // line costs its whole length however little of it shows. They start a whole
+    // number of dot patterns left of the first column, so the dots fall where they
+    // fall across the whole canvas, and end past the last (Qwt ends a line a pixel
+    // short of the rectangle it is given) but not past the canvas.
+    double period = 0;
+    for (double dash : rowGrid_->majorPen().dashPattern())
+        period += dash;
+    const double left = columns.front().left();
+    const double behind = period > 0 ? std::fmod(left - canvasRect.left(), period) : 0;
+    const double right = std::min(columns.back().right() + 3.0, canvasRect.right());
+    const QRectF rowsRect(left - behind, canvasRect.top(), right - (left - behind),
+                          canvasRect.height());
     for (QwtPlotItem* item : itemList()) {
         if (!item->isVisible())
             continue;
         const QwtScaleMap& x = maps[item->xAxis()];
         const QwtScaleMap& y = maps[item->yAxis()];
+        if (item == rowGrid_) {
+            item->draw(painter, x, y, rowsRect);
+            continue;
+        }
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing,
                                item->testRenderHint(QwtPlotItem::RenderAntialiased));
