@@ -22,10 +22,10 @@ public:
     // False until the picture is drawn, and again after each replot until the
     // next paint: a change then is shown by that paint.
     bool HasPicture() const { return pictureValid_; }
-    // The full-height columns being drawn again while the plot draws its items
-    // into a part of the picture; none while it draws the whole.
+    // The columns of the data area being drawn again while the plot draws its
+    // items into a part of the picture; none while it draws the whole.
     const std::vector<QRect>& ColumnsDrawn() const { return columns_; }
-    // Draws region again from the plot's items (as full-height columns).
+    // Draws region again from the plot's items (as columns of the data area).
     void Redraw(const QRegion& region);
     // Moves the data area's picture `pixels` to the left, as the time axis moved,
     // then draws region again: at least the strip that came uncovered.
@@ -40,7 +40,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Returns what it drew: region widened to full-height columns.
+    // Returns what it drew: region widened to columns of the data area (the
+    // whole picture, frame and all, when region covers it).
     QRegion Draw(const QRegion& region);
 
     QPixmap picture_;
