@@ -30,14 +30,21 @@ AppendEffect ChartModel::AppendPoint(std::size_t channel, ChartPoint point) {
     Channel& target = channels_.at(channel);
     const bool first = target.Points.Empty();
     AppendEffect effect;
+    const bool full =
+        target.Points.RingSize() != 0 && target.Points.Size() == target.Points.RingSize();
+    const ChartPoint oldest = full ? target.Points.Oldest() : ChartPoint{};
     const bool dropped = target.Points.Append(point);
     // The segment from the dropped point to the new oldest one is visible unless
     // both ends lie left of the window.
-    if (dropped && target.Points.Oldest().Time > time_.Range().Min)
+    if (dropped && target.Points.Oldest().Time > time_.Range().Min) {
         effect.VisibleDrop = true;
-    const bool timeMoved = time_.Follow(point.Time, first);
-    const bool valueMoved = values_[std::size_t(target.ValueAxis)].Follow(point.Value, first);
-    effect.AxesMoved = timeMoved || valueMoved;
+        effect.Dropped = oldest;
+    }
+    const double timeMin = time_.Range().Min;
+    effect.TimeMoved = time_.Follow(point.Time, first);
+    effect.TimeScrolled = effect.TimeMoved && !first && time_.Range().Min > timeMin;
+    effect.ValueMoved = values_[std::size_t(target.ValueAxis)].Follow(point.Value, first);
+    effect.AxesMoved = effect.TimeMoved || effect.ValueMoved;
     return effect;
 }
 

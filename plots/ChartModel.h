@@ -30,10 +30,16 @@ struct ChartSetup {
 
 // What one append did to the picture.
 struct AppendEffect {
-    bool AxesMoved = false;
+    bool AxesMoved = false; // either of the two below
+    bool TimeMoved = false;
+    bool ValueMoved = false;
+    // The time axis moved forward to take the point at its right edge: the chart
+    // scrolls, and the picture can move with it.
+    bool TimeScrolled = false;
     // The ring dropped a point that was still inside the visible time range, so
-    // the left end of the trace changed too.
+    // the left end of the trace changed too; Dropped is that point.
     bool VisibleDrop = false;
+    ChartPoint Dropped;
     bool NeedsReplot() const { return AxesMoved || VisibleDrop; }
 };
 

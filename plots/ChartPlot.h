@@ -1,7 +1,9 @@
 // A chart widget: a Qwt plot that draws a ChartModel. Curves read the model's
 // point stores directly; an append that leaves the axes standing draws only the
-// new segment, one that moves them replots. The texts the translation plans set
-// are declared properties (language/ChartTextProperties.h).
+// new segment (and the dropped one), one that scrolls the time axis moves the
+// canvas's picture and draws the strip that came uncovered, and any other move of
+// an axis replots. The texts the translation plans set are declared properties
+// (language/ChartTextProperties.h).
 #pragma once
 
 #include "plots/ChartModel.h"
@@ -10,14 +12,15 @@
 #include <QString>
 #include <qwt_plot.h>
 
-#include <memory>
 #include <vector>
 
 class QwtPlotCurve;
-class QwtPlotDirectPainter;
+class QwtPlotGrid;
+class QRegion;
 
 namespace ln {
 
+class ChartCanvas;
 class ChartLegend;
 
 struct ChartLook {
@@ -60,10 +63,18 @@ public:
     // Takes the axis ranges a Qwt tool (zoomer, panner, magnifier) set on the plot.
     void TakeAxesFromPlot();
 
+    // A new layout that moves an axis's pixels makes the canvas's picture stale.
+    void updateLayout() override;
+    // Into a part of the canvas a trace draws only its points near that part.
+    void drawItems(QPainter* painter, const QRectF& canvasRect,
+                   const QwtScaleMap maps[axisCnt]) const override;
+
     QwtPlotCurve* Curve(std::size_t channel) const { return curves_.at(channel); }
     QwtPlot::Axis ValueAxisId(std::size_t axis) const;
-    // How many replots appends caused; the benchmark and the tests watch it.
+    // How many replots appends caused, and how many scrolled the picture instead;
+    // the benchmark and the tests watch them.
     std::size_t ReplotCount() const { return replots_; }
+    std::size_t ScrollCount() const { return scrolls_; }
 
     QString TitleText() const;
     void SetTitleText(const QString& text);
@@ -109,17 +120,39 @@ private:
     void SetChannelTitle(std::size_t channel, const QString& text);
     void SetLegendHeading(int column, const QString& text);
     void SyncAxes();
-    void DrawNewestSegment(std::size_t channel, std::size_t size);
+    void ShowTimeRange(const AxisRange& time);
+    void Replot();
+    bool HoldTimeAxisEnds();
+    bool DrawIncrement(std::size_t channel, const AppendEffect& effect);
+    bool ScrollTo(const AxisRange& time, std::size_t channel, const AppendEffect& effect);
+    QRegion ChangedSegments(std::size_t channel, const AppendEffect& effect) const;
+    bool OnlyTracesAndGrid() const;
     void FitLabelCounts();
     void UpdateLegend();
 
     ChartModel model_;
     std::vector<QwtPlotCurve*> curves_; // owned by the plot
-    std::unique_ptr<QwtPlotDirectPainter> directPainter_;
+    ChartCanvas* canvas_ = nullptr;     // owned by the plot
+    // The grid's rows, apart from its columns: their dots follow the scroll.
+    QwtPlotGrid* rowGrid_ = nullptr;
+    // Set while the time axis follows the newest readings to the right. The time
+    // axis is then shown from a whole pixel (at most one pixel later than the
+    // model's range, so the newest point stays inside), so that each reading moves
+    // the picture by whole pixels and a replot draws what the moves drew.
+    bool scrolling_ = false;
+    struct PixelGrid {
+        bool Valid = false;
+        double Step = 0;  // seconds per pixel
+        double Index = 0; // the shown minimum in steps
+        double Span = 0;
+        double P1 = 0; // the time axis's pixels when it was shown
+        double P2 = 0;
+    } shownTime_;
     ChartLegend* legend_ = nullptr; // owned by the plot
     QString legendHeadings_[4] = {QStringLiteral("Title"), QStringLiteral("Max"),
                                   QStringLiteral("Min"), QStringLiteral("Mean")};
     std::size_t replots_ = 0;
+    std::size_t scrolls_ = 0;
     QString csvFilterText_ = QStringLiteral("CSV of the points");
 };
 

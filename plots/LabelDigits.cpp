@@ -39,7 +39,27 @@ QwtText LabelDigitsScaleDraw::label(double value) const {
         largest = std::max(largest, std::fabs(Cleaned(tick)));
     if (largest == 0)
         largest = std::fabs(value);
-    return AxisLabelText(value, AxisLabelDecimals(largest, digits_));
+    const QString text = AxisLabelText(value, AxisLabelDecimals(largest, digits_));
+    const auto known = measured_.constFind(text);
+    if (known != measured_.constEnd())
+        return *known;
+    // A scrolling axis meets ever new numbers.
+    if (measured_.size() > 200)
+        measured_.clear();
+    // As Qwt sets up a label before it measures it, so that its copy keeps the size.
+    QwtText label(text);
+    label.setRenderFlags(0);
+    label.setLayoutAttribute(QwtText::MinimumLayout);
+    (void)label.textSize(font_);
+    measured_.insert(text, label);
+    return label;
+}
+
+void LabelDigitsScaleDraw::SetLabelFont(const QFont& font) {
+    if (font == font_)
+        return;
+    font_ = font;
+    measured_.clear();
 }
 
 } // namespace ln

@@ -3,6 +3,8 @@
 // significant digits, none when the digits are 0.
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <qwt_scale_draw.h>
 
@@ -16,9 +18,16 @@ class LabelDigitsScaleDraw : public QwtScaleDraw {
 public:
     explicit LabelDigitsScaleDraw(int significantDigits) : digits_(significantDigits) {}
     QwtText label(double value) const override;
+    // The axis's font, so that a label comes measured in it.
+    void SetLabelFont(const QFont& font);
 
 private:
     int digits_;
+    QFont font_;
+    // Qwt forgets its labels whenever the scale moves, as a scrolling time axis
+    // does with every reading, and measures each again; the same numbers come
+    // back, so their texts are kept here already measured.
+    mutable QHash<QString, QwtText> measured_;
 };
 
 } // namespace ln

@@ -40,6 +40,8 @@ bool PointStore::SetRingSizeFromField(double requested) {
 }
 
 bool PointStore::Append(ChartPoint point) {
+    if (size_ > 0 && point.Time < Newest().Time)
+        ascending_ = false;
     ++stats_.Count;
     stats_.Max = std::max(stats_.Max, point.Value);
     stats_.Min = std::min(stats_.Min, point.Value);
@@ -62,6 +64,7 @@ void PointStore::Clear() {
     head_ = 0;
     size_ = 0;
     stats_ = ChannelStats{};
+    ascending_ = true;
     ++revision_;
 }
 
@@ -71,6 +74,31 @@ std::vector<ChartPoint> PointStore::ToVector() const {
     for (std::size_t i = 0; i < size_; ++i)
         out.push_back((*this)[i]);
     return out;
+}
+
+} // namespace ln
+
+namespace ln {
+
+PointStore::IndexRange PointStore::PointsAround(double from, double to) const {
+    if (size_ == 0)
+        return {};
+    // The first index whose point is not `before`, by halving over the ring's order.
+    const auto firstNot = [this](auto before) {
+        std::size_t low = 0;
+        std::size_t high = size_;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (before((*this)[middle].Time))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const std::size_t first = firstNot([from](double time) { return time < from; });
+    const std::size_t after = firstNot([to](double time) { return time <= to; });
+    return {first == 0 ? 0 : first - 1, std::min(after, size_ - 1)};
 }
 
 } // namespace ln

@@ -53,6 +53,17 @@ public:
     const ChartPoint& Newest() const { return (*this)[size_ - 1]; }
     std::vector<ChartPoint> ToVector() const;
 
+    // True while every point came at or after the one before it (readings do).
+    bool TimesAscending() const { return ascending_; }
+    // The indices [first, last] of the points a trace needs to draw the times
+    // from..to: those inside and the nearest one on either side. Points in time
+    // order only; an empty store gives {0, 0}.
+    struct IndexRange {
+        std::size_t First = 0;
+        std::size_t Last = 0;
+    };
+    IndexRange PointsAround(double from, double to) const;
+
     const ChannelStats& Stats() const { return stats_; }
     // Bumped by every change, so that views can cache what they derive.
     std::size_t Revision() const { return revision_; }
@@ -66,6 +77,7 @@ private:
     std::size_t size_ = 0;
     ChannelStats stats_;
     std::size_t revision_ = 0;
+    bool ascending_ = true;
 };
 
 } // namespace ln

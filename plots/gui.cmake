@@ -9,6 +9,7 @@ add_library(ln_plots_widgets STATIC
   PointSeries.cpp
   LabelDigits.cpp
   FittingScaleEngine.cpp
+  ChartCanvas.cpp
   ChartLegend.cpp
   ChartPlot.cpp)
 ln_include_root(ln_plots_widgets plots)

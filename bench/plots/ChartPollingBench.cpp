@@ -13,9 +13,10 @@
 //                  the end, the large chart with its cursors and limits shown, and
 //                  the two previews with sample plans, and the large chart's printout
 //                  as a PDF.
-// Run under callgrind (valgrind --tool=callgrind --collect-atstart=no), it counts
-// the instructions of the measured stretch alone, a figure that does not depend
-// on what else the machine is doing.
+// Run under callgrind (valgrind --tool=callgrind --instr-atstart=no
+// --collect-atstart=no), it counts the instructions of the measured stretch alone,
+// a figure that does not depend on what else the machine is doing; divided by the
+// readings it is the cost of one status reply.
 #include "panel/MainWindow.h"
 #include "panel/WindowSet.h"
 #include "plots/ChartOutput.h"
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
     std::size_t points = 0;
     std::size_t readingsFrom = 0;
     std::size_t readingsTo = 0;
+    // How the voltage strip chart and the large chart showed the readings of the
+    // measured stretch: whole replots, or the picture scrolled.
+    std::size_t replots = 0;
+    std::size_t scrolls = 0;
     {
         QApplication app(argc, argv);
         ln::WindowSet windows;
@@ -172,18 +177,27 @@ int main(int argc, char** argv) {
         // as a double-click opens it) and the measured stretch begins.
         QTimer::singleShot(openAfter * 1000, &app, [&] {
             ln::TFormLargeChart* large = charts.VoltageLargeChart();
-            QTimer::singleShot(0, large, [&] {
+            // The stretch starts once the window has been drawn the first time, so
+            // that it holds what every reading costs and not what opening costs.
+            constexpr int kSettleMs = 2000;
+            QTimer::singleShot(kSettleMs, large, [&] {
                 CALLGRIND_ZERO_STATS;
                 CALLGRIND_START_INSTRUMENTATION;
                 CALLGRIND_TOGGLE_COLLECT;
                 cpuFrom = CpuSeconds();
                 readingsFrom = readings();
+                replots = charts.iPlotVoltage()->ReplotCount() + large->Chart().ReplotCount();
+                scrolls = charts.iPlotVoltage()->ScrollCount() + large->Chart().ScrollCount();
             });
-            QTimer::singleShot(seconds * 1000, large, [&, large] {
+            QTimer::singleShot(kSettleMs + seconds * 1000, large, [&, large] {
                 cpuTo = CpuSeconds();
                 readingsTo = readings();
                 CALLGRIND_TOGGLE_COLLECT;
                 CALLGRIND_DUMP_STATS_AT("measured stretch");
+                replots =
+                    charts.iPlotVoltage()->ReplotCount() + large->Chart().ReplotCount() - replots;
+                scrolls =
+                    charts.iPlotVoltage()->ScrollCount() + large->Chart().ScrollCount() - scrolls;
                 points = large->Chart().Model().Points(0).Size();
                 if (!screens.empty()) {
                     for (const char* button :
@@ -233,5 +247,7 @@ int main(int argc, char** argv) {
     std::printf("  points in the large chart at the end              %zu\n", points);
     std::printf("  readings in the measured stretch                  %zu\n",
                 readingsTo - readingsFrom);
+    std::printf("  of them drawn by the voltage strip and large chart %zu replots, %zu scrolls\n",
+                replots, scrolls);
     return 0;
 }

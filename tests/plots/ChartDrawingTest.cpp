@@ -98,6 +98,76 @@ TEST_F(PreviewDrawingTest, EachStepIsDrawnFromItsOwnTimeToTheNext) {
     }
 }
 
+// Pixels where two pictures differ, and the first of them.
+struct PictureDifference {
+    int Pixels = 0;
+    QPoint First;
+};
+
+PictureDifference Compare(const QImage& a, const QImage& b) {
+    PictureDifference d;
+    if (a.size() != b.size())
+        return {a.width() * a.height(), QPoint()};
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && d.Pixels++ == 0)
+                d.First = QPoint(x, y);
+    return d;
+}
+
+// Readings that scroll a chart draw it piece by piece: the picture moved by whole
+// pixels, the strips that came uncovered, the newest and the dropped segment.
+// Every so often the piecework is set beside a replot of the same points.
+TEST(ChartScrollingTest, AScrolledPictureIsWhatAReplotDraws) {
+    test::TestApp();
+    struct Case {
+        const char* what;
+        std::size_t ring;
+        double span;
+        QSize size;
+        double value; // where the trace runs; 40 widens the 0..30 axis once
+    };
+    const Case cases[] = {
+        // The ring ends inside the window: its left end moves with every reading.
+        {"strip chart", 100, 30, {470, 135}, 12},
+        // The trace runs off the left edge.
+        {"large chart", 300, 20, {700, 420}, 12},
+        {"value axis widening on the way", 300, 20, {700, 420}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartSetup setup;
+        setup.Channels = {{"A", c.ring, 0}};
+        setup.TimeAxis = {0, c.span};
+        setup.ValueAxes = {{0, 30}};
+        ChartPlot chart(setup, ChartLook{});
+        chart.resize(c.size);
+        ShowAndWait(&chart);
+        QWidget* canvas = chart.canvas();
+        double t = 0;
+        for (int i = 0; i < 400; ++i) {
+            // Readings about 0.2 s apart give a fraction of a pixel; a late one jumps.
+            // They wander as a clock's do: times on a round grid would put points
+            // exactly halfway between two pixels, where either pixel is right and
+            // the last bit of the arithmetic picks one.
+            t += (i % 53 == 52 ? 1.3 : 0.2) + 0.003 * std::sin(i * 1.7);
+            const double value = (i == 250 ? c.value : 12) + 6 * std::sin(t / 2) + (i / 35 % 2) * 4;
+            chart.AppendPoint(0, {t, value});
+            QCoreApplication::processEvents(); // the paint between two readings
+            if (i % 41 != 40)
+                continue;
+            const QImage pieces = canvas->grab().toImage();
+            chart.replot();
+            const QImage whole = canvas->grab().toImage();
+            const PictureDifference d = Compare(pieces, whole);
+            EXPECT_EQ(d.Pixels, 0)
+                << "after " << i + 1 << " readings, first at " << d.First.x() << "," << d.First.y();
+        }
+        EXPECT_GT(chart.ScrollCount(), 200u) << "the readings scrolled the picture";
+        EXPECT_LT(chart.ReplotCount(), 40u);
+    }
+}
+
 TEST(ChartWindowKeysTest, EnterInAFieldAppliesItAndLeavesTheWindowOpen) {
     test::TestApp();
     QWidget owner;

@@ -46,21 +46,36 @@ TEST(ChartModelTest, TimeAxisScrollsSmoothly) {
         const char* what;
         std::vector<double> times;
         AxisRange expected;
+        bool scrolled; // the last point scrolled the window on to itself
     };
     const Case cases[] = {
-        {"inside the window nothing moves", {0, 10, 49}, {0, 50}},
-        {"past the right edge becomes the right edge", {0, 10, 70}, {20, 50}},
-        {"before the left edge becomes the left edge", {0, 70, 5}, {5, 50}},
-        {"a first point outside moves the left edge to itself", {500}, {500, 50}},
-        {"a first point inside moves nothing", {30}, {0, 50}},
-        {"a first point left of the window moves it left", {-8}, {-8, 50}},
+        {"inside the window nothing moves", {0, 10, 49}, {0, 50}, false},
+        {"past the right edge becomes the right edge", {0, 10, 70}, {20, 50}, true},
+        {"before the left edge becomes the left edge", {0, 70, 5}, {5, 50}, false},
+        {"a first point outside moves the left edge to itself", {500}, {500, 50}, false},
+        {"a first point inside moves nothing", {30}, {0, 50}, false},
+        {"a first point left of the window moves it left", {-8}, {-8, 50}, false},
     };
     for (const Case& c : cases) {
         ChartModel chart = LargeChart();
+        AppendEffect last;
         for (double t : c.times)
-            chart.AppendPoint(0, {t, 1});
+            last = chart.AppendPoint(0, {t, 1});
         EXPECT_EQ(chart.TimeAxis().Range(), c.expected) << c.what;
+        EXPECT_EQ(last.TimeScrolled, c.scrolled) << c.what;
+        EXPECT_FALSE(last.ValueMoved) << c.what;
     }
+}
+
+TEST(ChartModelTest, AVisibleDropNamesThePointThatLeft) {
+    ChartModel chart = StripChart(); // 300 points, 100 s
+    for (int i = 0; i < 300; ++i)
+        EXPECT_FALSE(chart.AppendPoint(0, {i * 0.2, double(i)}).VisibleDrop);
+    const AppendEffect effect = chart.AppendPoint(0, {60, 7});
+    EXPECT_TRUE(effect.VisibleDrop);
+    EXPECT_EQ(effect.Dropped.Time, 0);
+    EXPECT_EQ(effect.Dropped.Value, 0);
+    EXPECT_FALSE(effect.AxesMoved);
 }
 
 TEST(ChartModelTest, ValueAxisWidensUpAndMovesDown) {

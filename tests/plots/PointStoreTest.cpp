@@ -102,5 +102,34 @@ TEST(PointStoreTest, StatsCoverEveryPointSinceTheLastClear) {
     EXPECT_EQ(Times(store), (std::vector<double>{9}));
 }
 
+TEST(PointStoreTest, PointsAroundATimeSpanTakeOneMoreOnEitherSide) {
+    // A wrapped ring holding the times 3..9 (its oldest is not at the front).
+    PointStore store(7);
+    AppendTimes(store, 1, 9);
+    struct Case {
+        double from;
+        double to;
+        double firstTime;
+        double lastTime;
+    };
+    const Case cases[] = {
+        {5.5, 6.5, 5, 7}, // between points
+        {5, 6, 4, 7},     // on points: their neighbours too
+        {0, 1, 3, 3},     // before every point
+        {20, 30, 9, 9},   // after every point
+        {0, 30, 3, 9},    // around all of them
+    };
+    for (const Case& c : cases) {
+        const PointStore::IndexRange range = store.PointsAround(c.from, c.to);
+        EXPECT_EQ(store[range.First].Time, c.firstTime) << c.from << ".." << c.to;
+        EXPECT_EQ(store[range.Last].Time, c.lastTime) << c.from << ".." << c.to;
+    }
+    EXPECT_TRUE(store.TimesAscending());
+    store.Append({2, 0}); // a point from the past
+    EXPECT_FALSE(store.TimesAscending());
+    store.Clear();
+    EXPECT_TRUE(store.TimesAscending());
+}
+
 } // namespace
 } // namespace ln
