@@ -12,15 +12,16 @@ std::string ModeText(const SupplySnapshot& snapshot) {
     if (!snapshot.status.outputOn)
         return "OFF";
     switch (snapshot.status.regulation) {
-    case kConstantVoltage:
+    case Regulation::ConstantVoltage:
         return "CV";
-    case kConstantCurrent:
+    case Regulation::ConstantCurrent:
         return "CC";
-    case kUnregulated:
+    case Regulation::Unregulated:
         return "UNREG";
-    default:
-        return "";
+    case Regulation::None:
+        break;
     }
+    return "";
 }
 
 std::string CsvRow(std::chrono::system_clock::time_point when, double seconds,

@@ -31,17 +31,18 @@ std::string BusyText(int port) {
     return "COM" + std::to_string(port) + " is busy: another program holds it";
 }
 
-const char* RegulationText(int regulation) {
+const char* RegulationText(Regulation regulation) {
     switch (regulation) {
-    case kConstantVoltage:
+    case Regulation::ConstantVoltage:
         return "constant voltage";
-    case kConstantCurrent:
+    case Regulation::ConstantCurrent:
         return "constant current";
-    case kUnregulated:
+    case Regulation::Unregulated:
         return "unregulated";
-    default:
-        return "no regulation mode";
+    case Regulation::None:
+        break;
     }
+    return "no regulation mode";
 }
 
 // A controller for the options' port (or the search), started.

@@ -330,9 +330,9 @@ bool ScpiSession::Execute(const Command& command) {
         const SupplySnapshot s = state();
         int bits = 0;
         if (ReadingUsable(s)) {
-            bits |= s.status.regulation == kConstantVoltage ? 1 : 0;
-            bits |= s.status.regulation == kConstantCurrent ? 2 : 0;
-            bits |= s.status.regulation == kUnregulated ? 4 : 0;
+            bits |= s.status.regulation == Regulation::ConstantVoltage ? 1 : 0;
+            bits |= s.status.regulation == Regulation::ConstantCurrent ? 2 : 0;
+            bits |= s.status.regulation == Regulation::Unregulated ? 4 : 0;
             bits |= s.status.overTemperature ? 16 : 0;
         }
         answer = std::to_string(bits);

@@ -5,6 +5,7 @@
 
 #include "SupplyLinkProj/supplylink.h"
 #include "core/ModelLimits.h"
+#include "core/SupplyStatus.h"
 
 #include <chrono>
 #include <functional>
@@ -17,26 +18,9 @@ namespace ln::scpi {
 using core::FindModelLimits;
 using core::ModelLimits;
 
-// Regulation modes of the supply's status byte (core::Regulation as numbers,
-// the way the SCPI status bits and the tool's texts test them).
-enum RegulationMode : int {
-    kRegulationNone = 0,
-    kConstantVoltage = SUPPLYLINK_REGULATION_CV,
-    kConstantCurrent = SUPPLYLINK_REGULATION_CC,
-    kUnregulated = SUPPLYLINK_REGULATION_UNREGULATED,
-};
-
-struct SupplyStatus {
-    double voltage = 0;       // measured, V
-    double current = 0;       // measured, A
-    double voltagePreset = 0; // V
-    double currentPreset = 0; // A
-    double voltageLimit = 0;  // the supply's voltage upper limit, V
-    bool outputOn = false;
-    bool pcControl = false;
-    bool overTemperature = false;
-    int regulation = kRegulationNone;
-};
+// The supply's status as the core decodes it, for every front end alike.
+using core::Regulation;
+using core::SupplyStatus;
 
 struct SupplySnapshot {
     bool connected = false;   // the supply answered within the link-loss time

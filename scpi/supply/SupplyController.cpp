@@ -456,17 +456,7 @@ void SupplyController::ReadModel() {
 }
 
 void SupplyController::ReadStatus(Clock::time_point now) {
-    const core::SupplyStatus decoded = core::ReadStatus(*link_);
-    SupplyStatus& status = state_.status;
-    status.current = decoded.current;
-    status.currentPreset = decoded.currentPreset;
-    status.voltage = decoded.voltage;
-    status.voltagePreset = decoded.voltagePreset;
-    status.voltageLimit = decoded.voltageLimit;
-    status.outputOn = decoded.outputOn;
-    status.pcControl = decoded.pcControl;
-    status.overTemperature = decoded.overTemperature;
-    status.regulation = static_cast<int>(decoded.regulation);
+    state_.status = core::ReadStatus(*link_);
     state_.statusTime = now;
 }
 

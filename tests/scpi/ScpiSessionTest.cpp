@@ -131,14 +131,14 @@ TEST_F(SessionTest, QueriesAnswerFromTheLastStatus) {
 
 TEST_F(SessionTest, QuestionableConditionBits) {
     const struct {
-        int regulation;
+        Regulation regulation;
         bool hot;
         const char* answer;
-    } cases[] = {{kRegulationNone, false, "0"},
-                 {kConstantVoltage, false, "1"},
-                 {kConstantCurrent, false, "2"},
-                 {kUnregulated, false, "4"},
-                 {kConstantCurrent, true, "18"}};
+    } cases[] = {{Regulation::None, false, "0"},
+                 {Regulation::ConstantVoltage, false, "1"},
+                 {Regulation::ConstantCurrent, false, "2"},
+                 {Regulation::Unregulated, false, "4"},
+                 {Regulation::ConstantCurrent, true, "18"}};
     for (const auto& c : cases) {
         supply.state.status.regulation = c.regulation;
         supply.state.status.overTemperature = c.hot;
@@ -262,7 +262,8 @@ TEST_F(SessionTest, AReadingAfterASettingWaitsForAStatusTakenAfterIt) {
         EXPECT_FALSE(answer) << "answered from the status before the setting";
         ASSERT_EQ(fake.statusWaits.size(), 1u);
         EXPECT_GE(fake.statusWaits[0], before);
-        fake.state.status = {3, 0.3, 3, 0, 30, true, true, false, kConstantVoltage};
+        fake.state.status = {3,    0.3,  3,     0,     30,
+                             true, true, false, false, Regulation::ConstantVoltage};
         fake.DeliverStatus();
         EXPECT_EQ(answer, c.answer);
         // The next reading is answered at once.
