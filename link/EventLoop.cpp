@@ -29,6 +29,7 @@ void CloseFd(int& fd) {
 EventLoop::EventLoop(std::shared_ptr<const LinkClock> clock) : clock_(std::move(clock)) {
     if (!clock_)
         clock_ = std::make_shared<SteadyLinkClock>();
+    clockIsMonotonic_ = dynamic_cast<const SteadyLinkClock*>(clock_.get()) != nullptr;
     try {
         epollFd_ = CheckFd(::epoll_create1(EPOLL_CLOEXEC), "epoll_create1");
         wakeFd_ = CheckFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "eventfd");
@@ -56,13 +57,15 @@ EventLoop::~EventLoop() {
 }
 
 void EventLoop::Post(Task task) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        posted_.push_back(Posted{nextSequence_++, clock_->Now(), std::move(task)});
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(Posted{nextSequence_++, clock_->Now(), std::move(task)});
+    // One signal until Dispatch() takes it, so Dispatch() knows without asking
+    // the descriptor whether there is one to take.
+    if (wakeSignalled_)
+        return;
     const std::uint64_t one = 1;
-    // A full counter (never reached in practice) still leaves the descriptor readable.
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    wakeSignalled_ = true;
 }
 
 EventLoop::TimerId EventLoop::AddTimer(std::chrono::milliseconds interval, Task onTick) {
@@ -95,11 +98,21 @@ bool EventLoop::TimerRunning(TimerId id) const {
     return timers_.at(id).running;
 }
 
-void EventLoop::ArmTimerFdLocked() {
+void EventLoop::ArmTimerFdLocked(bool force) {
     const Timer* earliest = nullptr;
     for (const Timer& timer : timers_)
         if (timer.running && (!earliest || timer.due < earliest->due))
             earliest = &timer;
+
+    // On the monotonic clock the descriptor already waits for the right moment
+    // when the earliest timer has not changed; another clock may have jumped.
+    const bool armed = earliest != nullptr;
+    if (!force && clockIsMonotonic_ && armed == timerArmed_ &&
+        (!armed || earliest->due == armedDue_))
+        return;
+    timerArmed_ = armed;
+    if (armed)
+        armedDue_ = earliest->due;
 
     itimerspec spec{};
     if (earliest) {
@@ -121,11 +134,20 @@ void EventLoop::ArmTimerFdLocked() {
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-void EventLoop::DrainFds() {
+void EventLoop::TakeReadinessLocked() {
     std::uint64_t value = 0;
-    while (::read(wakeFd_, &value, sizeof value) > 0) {
+    if (wakeSignalled_) {
+        // One read empties the counter, however many signals it holds.
+        [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &value, sizeof value);
+        wakeSignalled_ = false;
     }
-    while (::read(timerFd_, &value, sizeof value) > 0) {
+    // A descriptor that may have fired stays readable until read and armed
+    // again; one still waiting for its moment needs neither.
+    if (timerArmed_ && (!clockIsMonotonic_ || clock_->Now() >= armedDue_)) {
+        [[maybe_unused]] const ssize_t got = ::read(timerFd_, &value, sizeof value);
+        ArmTimerFdLocked(true);
+    } else if (!clockIsMonotonic_) {
+        ArmTimerFdLocked(true);
     }
 }
 
@@ -158,13 +180,11 @@ bool EventLoop::TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point time
 }
 
 void EventLoop::Dispatch() {
-    DrainFds();
     std::uint64_t sequenceLimit;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sequenceLimit = nextSequence_;
-        // Readiness was just consumed; re-arm for whatever is not due yet.
-        ArmTimerFdLocked();
+        TakeReadinessLocked();
     }
     const auto timeLimit = clock_->Now();
     Task task;

@@ -61,10 +61,14 @@ private:
     };
 
     bool TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point timeLimit, Task& task);
-    void ArmTimerFdLocked();
-    void DrainFds();
+    // Sets the timer descriptor to the earliest running timer's moment; without
+    // force, only when that moment changed.
+    void ArmTimerFdLocked(bool force = false);
+    // Clears the descriptor's readiness for what Dispatch() is about to run.
+    void TakeReadinessLocked();
 
     std::shared_ptr<const LinkClock> clock_;
+    bool clockIsMonotonic_ = false; // the timer descriptor's own clock
     int epollFd_ = -1;
     int wakeFd_ = -1;  // eventfd: posted work
     int timerFd_ = -1; // timerfd: the earliest running timer
@@ -72,6 +76,9 @@ private:
     std::deque<Posted> posted_;
     std::uint64_t nextSequence_ = 0;
     std::vector<Timer> timers_;
+    bool wakeSignalled_ = false;       // guarded by mutex_: wakeFd_ holds a signal
+    bool timerArmed_ = false;          // guarded by mutex_: timerFd_ waits for armedDue_
+    LinkClock::time_point armedDue_{}; // guarded by mutex_
 };
 
 } // namespace supplylink

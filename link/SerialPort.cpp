@@ -156,6 +156,7 @@ void SerialPort::Close() {
     writeQueue_.clear();
     queuedBytes_ = 0;
     pendingWriteError_ = 0;
+    writerBusy_ = false;
     ::ioctl(fd_, TIOCNXCL);
     ReleaseFds();
 }
@@ -174,6 +175,7 @@ SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t
         return WriteResult::NotOpen;
     if (count == 0)
         return WriteResult::NothingToSend;
+    bool wakeWriter = false;
     {
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (pendingWriteError_ != 0) {
@@ -189,13 +191,42 @@ SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t
                             " bytes still queued");
             return WriteResult::QueueFull;
         }
-        writeQueue_.emplace_back(bytes, bytes + count);
-        queuedBytes_ += count;
+        // With nothing ahead of it the frame goes out from here: waking the
+        // writer for every frame cost more than the frame. The writer takes
+        // what the line does not accept at once.
+        std::size_t sent = 0;
+        if (writeQueue_.empty() && !writerBusy_)
+            sent = WriteWithoutWaiting(bytes, count);
+        if (sent < count) {
+            writeQueue_.emplace_back(bytes + sent, bytes + count);
+            queuedBytes_ += count - sent;
+            wakeWriter = true;
+        }
     }
     if (trace::On())
         trace::Bytes("tx", bytes, count);
-    writeReady_.notify_one();
+    if (wakeWriter)
+        writeReady_.notify_one();
     return WriteResult::Queued;
+}
+
+std::size_t SerialPort::WriteWithoutWaiting(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(fd_, bytes + done, count - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return done;
+        // Reported by the next Write(), as a failure of the writer is.
+        pendingWriteError_ = put == 0 ? EIO : errno;
+        return count;
+    }
+    return done;
 }
 
 std::size_t SerialPort::QueuedBytes() const {
@@ -314,14 +345,16 @@ void SerialPort::WriterLoop() {
             next = std::move(writeQueue_.front());
             writeQueue_.pop_front();
             queuedBytes_ -= next.size();
+            writerBusy_ = true;
         }
         const int error = WriteAll(next);
         if (error < 0)
             return; // Close()
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        writerBusy_ = false;
         if (error > 0) {
             // What is queued was meant to follow the lost block; sending it
             // now would hand the supply a stream with a hole in it.
-            std::lock_guard<std::mutex> lock(writeMutex_);
             writeQueue_.clear();
             queuedBytes_ = 0;
             pendingWriteError_ = error;

@@ -5,8 +5,9 @@
 // expects: a block ends when the line has been quiet for 100 ms after its last
 // byte, or when it reaches 1024 bytes. Blocks, line errors and a hang-up are
 // handed to the owner through the handlers, called on the reader thread; the
-// owner moves them to its own thread. The writer sends private copies of what
-// Write() was given, in order, each to completion.
+// owner moves them to its own thread. Write() sends at once when nothing waits
+// before it; the writer sends private copies of what the line did not take at
+// once, in order, each to completion.
 #pragma once
 
 #include "LineErrors.h"
@@ -57,7 +58,7 @@ public:
     static constexpr std::size_t kWriteQueueLimit = 4096;
 
     enum class WriteResult {
-        Queued,
+        Queued,        // sent, or queued for the writer
         NothingToSend, // count 0
         NotOpen,       // never opened, closed, or hung up
         QueueFull,     // kWriteQueueLimit would be passed; nothing queued
@@ -86,9 +87,10 @@ public:
     bool IsOpen() const { return fd_ >= 0 && !hungUp_.load(); }
     // Number of successful opens so far; tells a late hang-up from a current one.
     std::uint64_t OpenCount() const { return openCount_; }
-    // Queues a copy when the port is open and can take it. A failure of the
-    // writer is handed out once, by the next Write(), with its errno in
-    // LastWriteError(); the writes after that are tried again.
+    // Sends, or queues a copy of what the line does not take at once, when the
+    // port is open and can take it. A failed write (here or by the writer) is
+    // handed out once, by the next Write(), with its errno in LastWriteError();
+    // the writes after that are tried again.
     WriteResult Write(const std::uint8_t* bytes, std::size_t count);
     int LastWriteError() const { return lastWriteError_; }
     // Bytes queued and not yet taken by the writer.
@@ -100,6 +102,9 @@ private:
     void WriterLoop();
     // 0 when written, -1 when Close() interrupted it, else the errno.
     int WriteAll(const Block& block);
+    // With writeMutex_ held: what the line took without blocking; all of it
+    // when the write failed (the failure is then pending).
+    std::size_t WriteWithoutWaiting(const std::uint8_t* bytes, std::size_t count);
     void CheckLineErrors();
     void ReportHangup();
     void ReleaseFds();
@@ -124,7 +129,8 @@ private:
     std::condition_variable writeReady_;
     std::deque<Block> writeQueue_; // guarded by writeMutex_
     std::size_t queuedBytes_ = 0;  // guarded by writeMutex_
-    int pendingWriteError_ = 0;    // guarded by writeMutex_; set by the writer
+    int pendingWriteError_ = 0;    // guarded by writeMutex_; set by a failed write
+    bool writerBusy_ = false;      // guarded by writeMutex_; a block is on its way out
     int lastWriteError_ = 0;       // owner's thread
 };
 
