@@ -98,30 +98,53 @@ bool EventLoop::TimerRunning(TimerId id) const {
     return timers_.at(id).running;
 }
 
+EventLoop::DeadlineId EventLoop::AddDeadline(Task onDue) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deadlines_.push_back(Deadline{std::move(onDue)});
+    return deadlines_.size() - 1;
+}
+
+void EventLoop::SetDeadline(DeadlineId id, std::chrono::steady_clock::time_point at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Deadline& deadline = deadlines_.at(id);
+    deadline.waiting = true;
+    deadline.at = at;
+    ArmTimerFdLocked();
+}
+
 void EventLoop::ArmTimerFdLocked(bool force) {
+    using Steady = std::chrono::steady_clock;
     const Timer* earliest = nullptr;
     for (const Timer& timer : timers_)
         if (timer.running && (!earliest || timer.due < earliest->due))
             earliest = &timer;
 
+    // The injected clock may not be the monotonic one; translate the wait it
+    // asks for into a monotonic moment.
+    bool armed = earliest != nullptr;
+    Steady::time_point at{};
+    if (earliest)
+        at = clockIsMonotonic_ ? earliest->due
+                               : Steady::now() + std::max(earliest->due - clock_->Now(),
+                                                          LinkClock::time_point::duration::zero());
+    for (const Deadline& deadline : deadlines_)
+        if (deadline.waiting && (!armed || deadline.at < at)) {
+            at = deadline.at;
+            armed = true;
+        }
+
     // On the monotonic clock the descriptor already waits for the right moment
-    // when the earliest timer has not changed; another clock may have jumped.
-    const bool armed = earliest != nullptr;
-    if (!force && clockIsMonotonic_ && armed == timerArmed_ &&
-        (!armed || earliest->due == armedDue_))
+    // when that moment has not changed; another clock may have jumped.
+    if (!force && clockIsMonotonic_ && armed == timerArmed_ && (!armed || at == armedAt_))
         return;
     timerArmed_ = armed;
-    if (armed)
-        armedDue_ = earliest->due;
+    armedAt_ = at;
 
     itimerspec spec{};
-    if (earliest) {
-        // The injected clock may not be the monotonic one; translate the wait it
-        // asks for into a monotonic deadline.
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(earliest->due - clock_->Now());
+    if (armed) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(at - Steady::now());
         std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec +
                           std::max<std::int64_t>(wait.count(), 0);
         if (ns <= 0)
@@ -141,12 +164,24 @@ void EventLoop::TakeReadinessLocked() {
         [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &value, sizeof value);
         wakeSignalled_ = false;
     }
+    const auto now = std::chrono::steady_clock::now();
+    bool passed = false;
+    for (Deadline& deadline : deadlines_) {
+        if (!deadline.waiting || deadline.at > now)
+            continue;
+        deadline.waiting = false;
+        passed = true;
+        // Stamped with its moment, so that it runs before a timer that fell due
+        // after it, as work a thread had posted at that moment would.
+        posted_.push_back(
+            Posted{nextSequence_++, clock_->Now() - (now - deadline.at), deadline.onDue});
+    }
     // A descriptor that may have fired stays readable until read and armed
     // again; one still waiting for its moment needs neither.
-    if (timerArmed_ && (!clockIsMonotonic_ || clock_->Now() >= armedDue_)) {
+    if (timerArmed_ && now >= armedAt_) {
         [[maybe_unused]] const ssize_t got = ::read(timerFd_, &value, sizeof value);
         ArmTimerFdLocked(true);
-    } else if (!clockIsMonotonic_) {
+    } else if (passed || !clockIsMonotonic_) {
         ArmTimerFdLocked(true);
     }
 }
@@ -183,8 +218,8 @@ void EventLoop::Dispatch() {
     std::uint64_t sequenceLimit;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        sequenceLimit = nextSequence_;
         TakeReadinessLocked();
+        sequenceLimit = nextSequence_;
     }
     const auto timeLimit = clock_->Now();
     Task task;

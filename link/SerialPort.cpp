@@ -153,6 +153,10 @@ void SerialPort::Close() {
         reader_.join();
     if (writer_.joinable())
         writer_.join();
+    {
+        std::lock_guard<std::mutex> lock(blockMutex_);
+        openBlock_.clear(); // pending bytes are discarded
+    }
     writeQueue_.clear();
     queuedBytes_ = 0;
     pendingWriteError_ = 0;
@@ -252,33 +256,46 @@ void SerialPort::ReportHangup() {
         handlers_.onHangup(openCount_);
 }
 
+void SerialPort::DeliverOpenBlockLocked() {
+    if (openBlock_.empty())
+        return;
+    Block done;
+    done.swap(openBlock_);
+    if (handlers_.onBlock)
+        handlers_.onBlock(std::move(done));
+}
+
+bool SerialPort::TakeQuietBlock(Block& block) {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    if (openBlock_.empty() || std::chrono::steady_clock::now() < quietEnd_)
+        return false;
+    block.swap(openBlock_);
+    openBlock_.clear();
+    return true;
+}
+
 void SerialPort::ReaderLoop() {
     using Clock = std::chrono::steady_clock;
-    Block block(kBlockLimit);
-    std::size_t length = 0;
-    Clock::time_point deadline{};
-
-    auto deliver = [&] {
-        if (length == 0)
-            return;
-        Block done(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
-        length = 0;
-        if (handlers_.onBlock)
-            handlers_.onBlock(std::move(done));
-    };
+    const bool ownerWaitsForQuiet = static_cast<bool>(handlers_.onBlockOpen);
+    std::uint8_t buffer[kBlockLimit];
 
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     for (;;) {
         timespec wait{};
         const timespec* timeout = nullptr; // nothing pending: wait for the first byte
-        if (length > 0) {
-            const auto remaining = deadline - Clock::now();
-            if (remaining <= Clock::duration::zero()) {
-                deliver();
-                continue;
+        std::size_t room = kBlockLimit;
+        {
+            std::lock_guard<std::mutex> lock(blockMutex_);
+            if (!openBlock_.empty() && !ownerWaitsForQuiet) {
+                const auto remaining = quietEnd_ - Clock::now();
+                if (remaining <= Clock::duration::zero()) {
+                    DeliverOpenBlockLocked();
+                    continue;
+                }
+                wait = ToTimespec(remaining);
+                timeout = &wait;
             }
-            wait = ToTimespec(remaining);
-            timeout = &wait;
+            room -= openBlock_.size();
         }
         const int ready = ::ppoll(fds, 2, timeout, nullptr);
         if (ready < 0) {
@@ -291,13 +308,22 @@ void SerialPort::ReaderLoop() {
         if (ready == 0 || fds[0].revents == 0)
             continue;
 
-        const ssize_t got = ::read(fd_, block.data() + length, kBlockLimit - length);
+        // The owner may end the block meanwhile; then this read is only smaller.
+        const ssize_t got = ::read(fd_, buffer, room);
         if (got > 0) {
-            length += static_cast<std::size_t>(got);
-            deadline = Clock::now() + kReadInterval;
+            const auto now = Clock::now();
+            std::lock_guard<std::mutex> lock(blockMutex_);
+            // The owner has not come for a block whose quiet time passed before
+            // these bytes: it ended all the same.
+            if (!openBlock_.empty() && now >= quietEnd_)
+                DeliverOpenBlockLocked();
+            openBlock_.insert(openBlock_.end(), buffer, buffer + got);
+            quietEnd_ = now + kReadInterval;
             CheckLineErrors();
-            if (length == kBlockLimit)
-                deliver();
+            if (openBlock_.size() >= kBlockLimit)
+                DeliverOpenBlockLocked();
+            else if (ownerWaitsForQuiet)
+                handlers_.onBlockOpen(quietEnd_);
             continue;
         }
         const bool lineGone = got == 0 || IsHangupError(errno) ||
@@ -305,7 +331,10 @@ void SerialPort::ReaderLoop() {
         if (lineGone)
             break;
     }
-    deliver();
+    {
+        std::lock_guard<std::mutex> lock(blockMutex_);
+        DeliverOpenBlockLocked();
+    }
     ReportHangup();
 }
 

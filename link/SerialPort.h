@@ -5,7 +5,9 @@
 // expects: a block ends when the line has been quiet for 100 ms after its last
 // byte, or when it reaches 1024 bytes. Blocks, line errors and a hang-up are
 // handed to the owner through the handlers, called on the reader thread; the
-// owner moves them to its own thread. Write() sends at once when nothing waits
+// owner moves them to its own thread. An owner with a loop of its own may wait
+// out the quiet time there (onBlockOpen, TakeQuietBlock), so that the reader
+// wakes once per reply instead of twice. Write() sends at once when nothing waits
 // before it; the writer sends private copies of what the line did not take at
 // once, in order, each to completion.
 #pragma once
@@ -46,6 +48,14 @@ public:
         // The device went away; the port no longer counts as open. The argument is
         // OpenCount() of the session that ended.
         std::function<void(std::uint64_t session)> onHangup;
+        // Optional. Called after every read that leaves a block open, with the
+        // moment it ends if nothing more arrives; the owner then calls
+        // TakeQuietBlock() once that moment has passed, and the reader no
+        // longer waits for it. A block that the owner has not taken when more
+        // bytes arrive after that moment still comes through onBlock, in order.
+        // Called with the port's block lock held, like onBlock and onLineError
+        // when this is set: they must not call back into the port.
+        std::function<void(std::chrono::steady_clock::time_point quietEnd)> onBlockOpen;
     };
     using CounterReader = std::function<bool(int fd, LineCounters&)>;
 
@@ -95,6 +105,9 @@ public:
     int LastWriteError() const { return lastWriteError_; }
     // Bytes queued and not yet taken by the writer.
     std::size_t QueuedBytes() const;
+    // The open block once the line has been quiet for kReadInterval after its
+    // last byte; false (and block untouched) before that or with none open.
+    bool TakeQuietBlock(Block& block);
 
 private:
     void OpenDevice();
@@ -106,6 +119,8 @@ private:
     // when the write failed (the failure is then pending).
     std::size_t WriteWithoutWaiting(const std::uint8_t* bytes, std::size_t count);
     void CheckLineErrors();
+    // With blockMutex_ held: hands the open block to onBlock.
+    void DeliverOpenBlockLocked();
     void ReportHangup();
     void ReleaseFds();
 
@@ -122,6 +137,12 @@ private:
     std::uint64_t openCount_ = 0;
     bool haveCounters_ = false; // reader thread only, after Open()
     LineCounters counters_;
+
+    // The block being received: the reader appends, the reader or (with
+    // onBlockOpen) the owner ends it.
+    std::mutex blockMutex_;
+    Block openBlock_;                                  // guarded by blockMutex_
+    std::chrono::steady_clock::time_point quietEnd_{}; // guarded by blockMutex_
 
     std::thread reader_;
     std::thread writer_;
