@@ -215,6 +215,10 @@ bool EventLoop::TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point time
 }
 
 void EventLoop::Dispatch() {
+    Dispatch(nullptr);
+}
+
+bool EventLoop::Dispatch(const std::function<bool()>& stopAfter) {
     std::uint64_t sequenceLimit;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -227,7 +231,27 @@ void EventLoop::Dispatch() {
         Task run = std::move(task);
         task = nullptr;
         run();
+        if (stopAfter && stopAfter())
+            return WorkLeft();
     }
+    return false;
+}
+
+bool EventLoop::WorkLeft() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = clock_->Now();
+    bool left = !posted_.empty();
+    for (const Timer& timer : timers_)
+        left = left || (timer.running && timer.due <= now);
+    // Dispatch() took the signal for this work; give it back, so that a host
+    // waiting on the descriptor comes back for it. A due timer keeps the timer
+    // descriptor readable by itself.
+    if (!posted_.empty() && !wakeSignalled_) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+        wakeSignalled_ = true;
+    }
+    return left;
 }
 
 } // namespace supplylink

@@ -54,6 +54,10 @@ public:
     // Runs what was waiting when it was called. A task may call Dispatch()
     // again (a host's nested event loop); each piece of work still runs once.
     void Dispatch();
+    // The same, but returns after the first piece of work after which
+    // stopAfter() holds; what is left waits, in order, with the descriptor
+    // readable. Returns whether work is left.
+    bool Dispatch(const std::function<bool()>& stopAfter);
 
 private:
     struct Posted {
@@ -74,6 +78,8 @@ private:
     };
 
     bool TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point timeLimit, Task& task);
+    // After a stopped Dispatch(): whether work waits, keeping the descriptor readable for it.
+    bool WorkLeft();
     // Sets the timer descriptor to the earliest running timer's moment; without
     // force, only when that moment changed.
     void ArmTimerFdLocked(bool force = false);

@@ -608,6 +608,9 @@ int TSupplyLinkX::EventFd() const {
 void TSupplyLinkX::Dispatch() {
     impl_->loop.Dispatch();
 }
+bool TSupplyLinkX::Dispatch(const std::function<bool()>& stopAfter) {
+    return impl_->loop.Dispatch(stopAfter);
+}
 
 std::string TSupplyLinkX::CommPortName() const {
     return impl_->CommPortName;
