@@ -60,6 +60,7 @@ import math
 import os
 import re
 import select
+import struct
 import sysconfig
 import time
 
@@ -237,7 +238,9 @@ Status = collections.namedtuple(
     "Status",
     "new_data_flag current current_preset voltage voltage_preset voltage_max "
     "out_state ctrl_model high_temp local_key reg_model ctrl_result")
-_STATUS_FIELDS = [name for name, _ in _Status._fields_[1:]]
+# The struct's bytes in one unpacking rather than a field read each.
+_STATUS_LAYOUT = struct.Struct("=Ii5d6i")
+assert _STATUS_LAYOUT.size == ctypes.sizeof(_Status)
 
 
 # Texts the supply sends in fixed-width fields: a four-character model comes
@@ -557,8 +560,7 @@ class SupplyLink:
         hresult = self._lib.dll.SupplyLinkX_GetStatus(self._object, self._status_ref)
         if hresult < 0:
             self._lib.check(hresult, "SupplyLinkX_GetStatus")
-        status = self._status
-        return Status(*[getattr(status, field) for field in _STATUS_FIELDS])
+        return Status._make(_STATUS_LAYOUT.unpack_from(self._status)[1:])
 
     def invoke(self, name, *args):
         """Calls a method late-bound: GetIDsOfNames, then Invoke. ints and
