@@ -29,6 +29,7 @@ void CloseFd(int& fd) {
 EventLoop::EventLoop(std::shared_ptr<const LinkClock> clock) : clock_(std::move(clock)) {
     if (!clock_)
         clock_ = std::make_shared<SteadyLinkClock>();
+    clockIsMonotonic_ = dynamic_cast<const SteadyLinkClock*>(clock_.get()) != nullptr;
     try {
         epollFd_ = CheckFd(::epoll_create1(EPOLL_CLOEXEC), "epoll_create1");
         wakeFd_ = CheckFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "eventfd");
@@ -56,13 +57,15 @@ EventLoop::~EventLoop() {
 }
 
 void EventLoop::Post(Task task) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        posted_.push_back(Posted{nextSequence_++, clock_->Now(), std::move(task)});
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(Posted{nextSequence_++, clock_->Now(), std::move(task)});
+    // One signal until Dispatch() takes it, so Dispatch() knows without asking
+    // the descriptor whether there is one to take.
+    if (wakeSignalled_)
+        return;
     const std::uint64_t one = 1;
-    // A full counter (never reached in practice) still leaves the descriptor readable.
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    wakeSignalled_ = true;
 }
 
 EventLoop::TimerId EventLoop::AddTimer(std::chrono::milliseconds interval, Task onTick) {
@@ -95,20 +98,53 @@ bool EventLoop::TimerRunning(TimerId id) const {
     return timers_.at(id).running;
 }
 
-void EventLoop::ArmTimerFdLocked() {
+EventLoop::DeadlineId EventLoop::AddDeadline(Task onDue) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deadlines_.push_back(Deadline{std::move(onDue)});
+    return deadlines_.size() - 1;
+}
+
+void EventLoop::SetDeadline(DeadlineId id, std::chrono::steady_clock::time_point at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Deadline& deadline = deadlines_.at(id);
+    deadline.waiting = true;
+    deadline.at = at;
+    ArmTimerFdLocked();
+}
+
+void EventLoop::ArmTimerFdLocked(bool force) {
+    using Steady = std::chrono::steady_clock;
     const Timer* earliest = nullptr;
     for (const Timer& timer : timers_)
         if (timer.running && (!earliest || timer.due < earliest->due))
             earliest = &timer;
 
+    // The injected clock may not be the monotonic one; translate the wait it
+    // asks for into a monotonic moment.
+    bool armed = earliest != nullptr;
+    Steady::time_point at{};
+    if (earliest)
+        at = clockIsMonotonic_ ? earliest->due
+                               : Steady::now() + std::max(earliest->due - clock_->Now(),
+                                                          LinkClock::time_point::duration::zero());
+    for (const Deadline& deadline : deadlines_)
+        if (deadline.waiting && (!armed || deadline.at < at)) {
+            at = deadline.at;
+            armed = true;
+        }
+
+    // On the monotonic clock the descriptor already waits for the right moment
+    // when that moment has not changed; another clock may have jumped.
+    if (!force && clockIsMonotonic_ && armed == timerArmed_ && (!armed || at == armedAt_))
+        return;
+    timerArmed_ = armed;
+    armedAt_ = at;
+
     itimerspec spec{};
-    if (earliest) {
-        // The injected clock may not be the monotonic one; translate the wait it
-        // asks for into a monotonic deadline.
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(earliest->due - clock_->Now());
+    if (armed) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(at - Steady::now());
         std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec +
                           std::max<std::int64_t>(wait.count(), 0);
         if (ns <= 0)
@@ -121,11 +157,32 @@ void EventLoop::ArmTimerFdLocked() {
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-void EventLoop::DrainFds() {
+void EventLoop::TakeReadinessLocked() {
     std::uint64_t value = 0;
-    while (::read(wakeFd_, &value, sizeof value) > 0) {
+    if (wakeSignalled_) {
+        // One read empties the counter, however many signals it holds.
+        [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &value, sizeof value);
+        wakeSignalled_ = false;
     }
-    while (::read(timerFd_, &value, sizeof value) > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    bool passed = false;
+    for (Deadline& deadline : deadlines_) {
+        if (!deadline.waiting || deadline.at > now)
+            continue;
+        deadline.waiting = false;
+        passed = true;
+        // Stamped with its moment, so that it runs before a timer that fell due
+        // after it, as work a thread had posted at that moment would.
+        posted_.push_back(
+            Posted{nextSequence_++, clock_->Now() - (now - deadline.at), deadline.onDue});
+    }
+    // A descriptor that may have fired stays readable until read and armed
+    // again; one still waiting for its moment needs neither.
+    if (timerArmed_ && now >= armedAt_) {
+        [[maybe_unused]] const ssize_t got = ::read(timerFd_, &value, sizeof value);
+        ArmTimerFdLocked(true);
+    } else if (passed || !clockIsMonotonic_) {
+        ArmTimerFdLocked(true);
     }
 }
 
@@ -158,13 +215,15 @@ bool EventLoop::TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point time
 }
 
 void EventLoop::Dispatch() {
-    DrainFds();
+    Dispatch(nullptr);
+}
+
+bool EventLoop::Dispatch(const std::function<bool()>& stopAfter) {
     std::uint64_t sequenceLimit;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        TakeReadinessLocked();
         sequenceLimit = nextSequence_;
-        // Readiness was just consumed; re-arm for whatever is not due yet.
-        ArmTimerFdLocked();
     }
     const auto timeLimit = clock_->Now();
     Task task;
@@ -172,7 +231,27 @@ void EventLoop::Dispatch() {
         Task run = std::move(task);
         task = nullptr;
         run();
+        if (stopAfter && stopAfter())
+            return WorkLeft();
     }
+    return false;
+}
+
+bool EventLoop::WorkLeft() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = clock_->Now();
+    bool left = !posted_.empty();
+    for (const Timer& timer : timers_)
+        left = left || (timer.running && timer.due <= now);
+    // Dispatch() took the signal for this work; give it back, so that a host
+    // waiting on the descriptor comes back for it. A due timer keeps the timer
+    // descriptor readable by itself.
+    if (!posted_.empty() && !wakeSignalled_) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+        wakeSignalled_ = true;
+    }
+    return left;
 }
 
 } // namespace supplylink

@@ -153,9 +153,14 @@ void SerialPort::Close() {
         reader_.join();
     if (writer_.joinable())
         writer_.join();
+    {
+        std::lock_guard<std::mutex> lock(blockMutex_);
+        openBlock_.clear(); // pending bytes are discarded
+    }
     writeQueue_.clear();
     queuedBytes_ = 0;
     pendingWriteError_ = 0;
+    writerBusy_ = false;
     ::ioctl(fd_, TIOCNXCL);
     ReleaseFds();
 }
@@ -174,6 +179,7 @@ SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t
         return WriteResult::NotOpen;
     if (count == 0)
         return WriteResult::NothingToSend;
+    bool wakeWriter = false;
     {
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (pendingWriteError_ != 0) {
@@ -189,13 +195,42 @@ SerialPort::WriteResult SerialPort::Write(const std::uint8_t* bytes, std::size_t
                             " bytes still queued");
             return WriteResult::QueueFull;
         }
-        writeQueue_.emplace_back(bytes, bytes + count);
-        queuedBytes_ += count;
+        // With nothing ahead of it the frame goes out from here: waking the
+        // writer for every frame cost more than the frame. The writer takes
+        // what the line does not accept at once.
+        std::size_t sent = 0;
+        if (writeQueue_.empty() && !writerBusy_)
+            sent = WriteWithoutWaiting(bytes, count);
+        if (sent < count) {
+            writeQueue_.emplace_back(bytes + sent, bytes + count);
+            queuedBytes_ += count - sent;
+            wakeWriter = true;
+        }
     }
     if (trace::On())
         trace::Bytes("tx", bytes, count);
-    writeReady_.notify_one();
+    if (wakeWriter)
+        writeReady_.notify_one();
     return WriteResult::Queued;
+}
+
+std::size_t SerialPort::WriteWithoutWaiting(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(fd_, bytes + done, count - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return done;
+        // Reported by the next Write(), as a failure of the writer is.
+        pendingWriteError_ = put == 0 ? EIO : errno;
+        return count;
+    }
+    return done;
 }
 
 std::size_t SerialPort::QueuedBytes() const {
@@ -221,33 +256,46 @@ void SerialPort::ReportHangup() {
         handlers_.onHangup(openCount_);
 }
 
+void SerialPort::DeliverOpenBlockLocked() {
+    if (openBlock_.empty())
+        return;
+    Block done;
+    done.swap(openBlock_);
+    if (handlers_.onBlock)
+        handlers_.onBlock(std::move(done));
+}
+
+bool SerialPort::TakeQuietBlock(Block& block) {
+    std::lock_guard<std::mutex> lock(blockMutex_);
+    if (openBlock_.empty() || std::chrono::steady_clock::now() < quietEnd_)
+        return false;
+    block.swap(openBlock_);
+    openBlock_.clear();
+    return true;
+}
+
 void SerialPort::ReaderLoop() {
     using Clock = std::chrono::steady_clock;
-    Block block(kBlockLimit);
-    std::size_t length = 0;
-    Clock::time_point deadline{};
-
-    auto deliver = [&] {
-        if (length == 0)
-            return;
-        Block done(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
-        length = 0;
-        if (handlers_.onBlock)
-            handlers_.onBlock(std::move(done));
-    };
+    const bool ownerWaitsForQuiet = static_cast<bool>(handlers_.onBlockOpen);
+    std::uint8_t buffer[kBlockLimit];
 
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     for (;;) {
         timespec wait{};
         const timespec* timeout = nullptr; // nothing pending: wait for the first byte
-        if (length > 0) {
-            const auto remaining = deadline - Clock::now();
-            if (remaining <= Clock::duration::zero()) {
-                deliver();
-                continue;
+        std::size_t room = kBlockLimit;
+        {
+            std::lock_guard<std::mutex> lock(blockMutex_);
+            if (!openBlock_.empty() && !ownerWaitsForQuiet) {
+                const auto remaining = quietEnd_ - Clock::now();
+                if (remaining <= Clock::duration::zero()) {
+                    DeliverOpenBlockLocked();
+                    continue;
+                }
+                wait = ToTimespec(remaining);
+                timeout = &wait;
             }
-            wait = ToTimespec(remaining);
-            timeout = &wait;
+            room -= openBlock_.size();
         }
         const int ready = ::ppoll(fds, 2, timeout, nullptr);
         if (ready < 0) {
@@ -260,13 +308,22 @@ void SerialPort::ReaderLoop() {
         if (ready == 0 || fds[0].revents == 0)
             continue;
 
-        const ssize_t got = ::read(fd_, block.data() + length, kBlockLimit - length);
+        // The owner may end the block meanwhile; then this read is only smaller.
+        const ssize_t got = ::read(fd_, buffer, room);
         if (got > 0) {
-            length += static_cast<std::size_t>(got);
-            deadline = Clock::now() + kReadInterval;
+            const auto now = Clock::now();
+            std::lock_guard<std::mutex> lock(blockMutex_);
+            // The owner has not come for a block whose quiet time passed before
+            // these bytes: it ended all the same.
+            if (!openBlock_.empty() && now >= quietEnd_)
+                DeliverOpenBlockLocked();
+            openBlock_.insert(openBlock_.end(), buffer, buffer + got);
+            quietEnd_ = now + kReadInterval;
             CheckLineErrors();
-            if (length == kBlockLimit)
-                deliver();
+            if (openBlock_.size() >= kBlockLimit)
+                DeliverOpenBlockLocked();
+            else if (ownerWaitsForQuiet)
+                handlers_.onBlockOpen(quietEnd_);
             continue;
         }
         const bool lineGone = got == 0 || IsHangupError(errno) ||
@@ -274,7 +331,10 @@ void SerialPort::ReaderLoop() {
         if (lineGone)
             break;
     }
-    deliver();
+    {
+        std::lock_guard<std::mutex> lock(blockMutex_);
+        DeliverOpenBlockLocked();
+    }
     ReportHangup();
 }
 
@@ -314,14 +374,16 @@ void SerialPort::WriterLoop() {
             next = std::move(writeQueue_.front());
             writeQueue_.pop_front();
             queuedBytes_ -= next.size();
+            writerBusy_ = true;
         }
         const int error = WriteAll(next);
         if (error < 0)
             return; // Close()
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        writerBusy_ = false;
         if (error > 0) {
             // What is queued was meant to follow the lost block; sending it
             // now would hand the supply a stream with a hole in it.
-            std::lock_guard<std::mutex> lock(writeMutex_);
             writeQueue_.clear();
             queuedBytes_ = 0;
             pendingWriteError_ = error;

@@ -5,8 +5,11 @@
 // expects: a block ends when the line has been quiet for 100 ms after its last
 // byte, or when it reaches 1024 bytes. Blocks, line errors and a hang-up are
 // handed to the owner through the handlers, called on the reader thread; the
-// owner moves them to its own thread. The writer sends private copies of what
-// Write() was given, in order, each to completion.
+// owner moves them to its own thread. An owner with a loop of its own may wait
+// out the quiet time there (onBlockOpen, TakeQuietBlock), so that the reader
+// wakes once per reply instead of twice. Write() sends at once when nothing waits
+// before it; the writer sends private copies of what the line did not take at
+// once, in order, each to completion.
 #pragma once
 
 #include "LineErrors.h"
@@ -45,6 +48,14 @@ public:
         // The device went away; the port no longer counts as open. The argument is
         // OpenCount() of the session that ended.
         std::function<void(std::uint64_t session)> onHangup;
+        // Optional. Called after every read that leaves a block open, with the
+        // moment it ends if nothing more arrives; the owner then calls
+        // TakeQuietBlock() once that moment has passed, and the reader no
+        // longer waits for it. A block that the owner has not taken when more
+        // bytes arrive after that moment still comes through onBlock, in order.
+        // Called with the port's block lock held, like onBlock and onLineError
+        // when this is set: they must not call back into the port.
+        std::function<void(std::chrono::steady_clock::time_point quietEnd)> onBlockOpen;
     };
     using CounterReader = std::function<bool(int fd, LineCounters&)>;
 
@@ -57,7 +68,7 @@ public:
     static constexpr std::size_t kWriteQueueLimit = 4096;
 
     enum class WriteResult {
-        Queued,
+        Queued,        // sent, or queued for the writer
         NothingToSend, // count 0
         NotOpen,       // never opened, closed, or hung up
         QueueFull,     // kWriteQueueLimit would be passed; nothing queued
@@ -86,13 +97,17 @@ public:
     bool IsOpen() const { return fd_ >= 0 && !hungUp_.load(); }
     // Number of successful opens so far; tells a late hang-up from a current one.
     std::uint64_t OpenCount() const { return openCount_; }
-    // Queues a copy when the port is open and can take it. A failure of the
-    // writer is handed out once, by the next Write(), with its errno in
-    // LastWriteError(); the writes after that are tried again.
+    // Sends, or queues a copy of what the line does not take at once, when the
+    // port is open and can take it. A failed write (here or by the writer) is
+    // handed out once, by the next Write(), with its errno in LastWriteError();
+    // the writes after that are tried again.
     WriteResult Write(const std::uint8_t* bytes, std::size_t count);
     int LastWriteError() const { return lastWriteError_; }
     // Bytes queued and not yet taken by the writer.
     std::size_t QueuedBytes() const;
+    // The open block once the line has been quiet for kReadInterval after its
+    // last byte; false (and block untouched) before that or with none open.
+    bool TakeQuietBlock(Block& block);
 
 private:
     void OpenDevice();
@@ -100,7 +115,12 @@ private:
     void WriterLoop();
     // 0 when written, -1 when Close() interrupted it, else the errno.
     int WriteAll(const Block& block);
+    // With writeMutex_ held: what the line took without blocking; all of it
+    // when the write failed (the failure is then pending).
+    std::size_t WriteWithoutWaiting(const std::uint8_t* bytes, std::size_t count);
     void CheckLineErrors();
+    // With blockMutex_ held: hands the open block to onBlock.
+    void DeliverOpenBlockLocked();
     void ReportHangup();
     void ReleaseFds();
 
@@ -118,13 +138,20 @@ private:
     bool haveCounters_ = false; // reader thread only, after Open()
     LineCounters counters_;
 
+    // The block being received: the reader appends, the reader or (with
+    // onBlockOpen) the owner ends it.
+    std::mutex blockMutex_;
+    Block openBlock_;                                  // guarded by blockMutex_
+    std::chrono::steady_clock::time_point quietEnd_{}; // guarded by blockMutex_
+
     std::thread reader_;
     std::thread writer_;
     mutable std::mutex writeMutex_;
     std::condition_variable writeReady_;
     std::deque<Block> writeQueue_; // guarded by writeMutex_
     std::size_t queuedBytes_ = 0;  // guarded by writeMutex_
-    int pendingWriteError_ = 0;    // guarded by writeMutex_; set by the writer
+    int pendingWriteError_ = 0;    // guarded by writeMutex_; set by a failed write
+    bool writerBusy_ = false;      // guarded by writeMutex_; a block is on its way out
     int lastWriteError_ = 0;       // owner's thread
 };
 

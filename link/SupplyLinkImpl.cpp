@@ -113,6 +113,7 @@ struct TSupplyLinkX::Impl {
     std::string openedName; // CommPortName at the last successful open
     EventLoop::TimerId TimerPower = 0;
     EventLoop::TimerId TimerFindComm = 0;
+    EventLoop::DeadlineId BlockQuiet = 0; // the received block's quiet time
     bool iLedRectangle1 = false;
     bool iLedRectangle2 = false;
     std::string StaticText1 = kDefaultCaption;
@@ -162,10 +163,20 @@ TSupplyLinkX::Impl::Impl(LinkEnvironment env)
                     },
                     [this](std::uint64_t hungSession) {
                         loop.Post([this, hungSession] { CommPowerHangup(hungSession); });
+                    },
+                    [this](std::chrono::steady_clock::time_point quietEnd) {
+                        loop.SetDeadline(BlockQuiet, quietEnd);
                     }},
                 environment.readLineCounters) {
     if (!resolvePort)
         resolvePort = ResolvePortDevice;
+    // The loop waits out a reply's quiet time, so the reader thread wakes once
+    // per reply and the host once, when the reply is complete.
+    BlockQuiet = loop.AddDeadline([this] {
+        SerialPort::Block block;
+        if (CommPower.TakeQuietBlock(block))
+            CommPowerReceiveData(block);
+    });
     TimerPower = loop.AddTimer(kReplyWatchInterval, [this] { TimerPowerTimer(); });
     TimerFindComm = loop.AddTimer(PortSearch::kTickInterval, [this] { TimerFindCommTimer(); });
 }
@@ -606,6 +617,9 @@ int TSupplyLinkX::EventFd() const {
 }
 void TSupplyLinkX::Dispatch() {
     impl_->loop.Dispatch();
+}
+bool TSupplyLinkX::Dispatch(const std::function<bool()>& stopAfter) {
+    return impl_->loop.Dispatch(stopAfter);
 }
 
 std::string TSupplyLinkX::CommPortName() const {

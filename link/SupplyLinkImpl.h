@@ -100,6 +100,9 @@ public:
     void SetMessageKindHook(MessageKindHook hook);
     int EventFd() const;
     void Dispatch();
+    // Returns after the first piece of work after which stopAfter() holds;
+    // whether work is left (EventLoop::Dispatch).
+    bool Dispatch(const std::function<bool()>& stopAfter);
 
     // --- inspection (diagnostics and tests) ------------------------------------------
     std::string CommPortName() const; // "COM2" until SetCommPort or a search names another

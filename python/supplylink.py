@@ -60,6 +60,7 @@ import math
 import os
 import re
 import select
+import struct
 import sysconfig
 import time
 
@@ -215,6 +216,12 @@ class _Status(ctypes.Structure):
                 ("LocalKey", ctypes.c_int32), ("RegModel", ctypes.c_int32),
                 ("CtrlResult", ctypes.c_int32)]
 
+class _Event(ctypes.Structure):
+    """SupplyLinkEvent of the C header."""
+    _fields_ = [("Size", ctypes.c_uint32), ("Dispid", ctypes.c_int32),
+                ("NewDataFlag", ctypes.c_int32), ("More", ctypes.c_int32)]
+
+
 _IN_TYPES = {"int": ctypes.c_int32, "double": ctypes.c_double}
 _OUT_TYPES = {"int": ctypes.c_int32, "double": ctypes.c_double, "text": BSTR}
 _OUT_POINTER_TYPES = {name: ctypes.POINTER(cell) for name, cell in _OUT_TYPES.items()}
@@ -231,7 +238,9 @@ Status = collections.namedtuple(
     "Status",
     "new_data_flag current current_preset voltage voltage_preset voltage_max "
     "out_state ctrl_model high_temp local_key reg_model ctrl_result")
-_STATUS_FIELDS = [name for name, _ in _Status._fields_[1:]]
+# The struct's bytes in one unpacking rather than a field read each.
+_STATUS_LAYOUT = struct.Struct("=Ii5d6i")
+assert _STATUS_LAYOUT.size == ctypes.sizeof(_Status)
 
 
 # Texts the supply sends in fixed-width fields: a four-character model comes
@@ -356,6 +365,7 @@ class _Library:
                 ("SupplyLinkX_SetMessageKindHook", HRESULT,
                  [ctypes.c_void_p, _MESSAGE_KIND_HOOK, ctypes.c_void_p]),
                 ("SupplyLinkX_GetStatus", HRESULT, [ctypes.c_void_p, ctypes.POINTER(_Status)]),
+                ("SupplyLinkX_DispatchEvent", HRESULT, [ctypes.c_void_p, ctypes.POINTER(_Event)]),
                 ("SupplyLink_SetTraceHandler", HRESULT, [_TRACE_HANDLER, ctypes.c_void_p]),
         ):
             function = getattr(dll, name, None)
@@ -426,6 +436,12 @@ class SupplyLink:
         self._poller = None
         self._sink = _EVENT_SINK(self._on_event)
         self._lib.dll.SupplyLinkX_SetEventSink(self._object, self._sink, None)
+        # Events handed over by the dispatch call itself, with the reply code
+        # beside them, cost no call back into the interpreter and no second
+        # call for the code; a library without it calls the sink.
+        self._dispatch_event = getattr(self._lib.dll, "SupplyLinkX_DispatchEvent", None)
+        self._event = _Event(Size=ctypes.sizeof(_Event))
+        self._event_ref = ctypes.byref(self._event)
         self._hook = None
         self._last_heard = time.monotonic()  # the last good reply, or the last search restart
         for name in self._lib.events.values():
@@ -544,8 +560,7 @@ class SupplyLink:
         hresult = self._lib.dll.SupplyLinkX_GetStatus(self._object, self._status_ref)
         if hresult < 0:
             self._lib.check(hresult, "SupplyLinkX_GetStatus")
-        status = self._status
-        return Status(*[getattr(status, field) for field in _STATUS_FIELDS])
+        return Status._make(_STATUS_LAYOUT.unpack_from(self._status)[1:])
 
     def invoke(self, name, *args):
         """Calls a method late-bound: GetIDsOfNames, then Invoke. ints and
@@ -594,7 +609,11 @@ class SupplyLink:
         self._lib.dll.SupplyLinkX_SetMessageKindHook(self._object, self._hook, None)
 
     def _on_event(self, _context, dispid, key):
-        if dispid == _ON_RECEIVE_DATA and self.get_power_new_data_flag() > 0:
+        self._raise(dispid, self.get_power_new_data_flag() if dispid == _ON_RECEIVE_DATA else 0,
+                    key)
+
+    def _raise(self, dispid, new_data_flag, key=None):
+        if dispid == _ON_RECEIVE_DATA and new_data_flag > 0:
             self._last_heard = time.monotonic()
         name = self._lib.events.get(dispid)
         handler = getattr(self, name, None) if name else None
@@ -617,7 +636,21 @@ class SupplyLink:
 
     def dispatch(self):
         """Does the control's pending work; events are raised from here."""
-        self._lib.check(self._lib.dll.SupplyLinkX_Dispatch(self._object), "SupplyLinkX_Dispatch")
+        dispatch_event = self._dispatch_event
+        if dispatch_event is None:
+            self._lib.check(self._lib.dll.SupplyLinkX_Dispatch(self._object),
+                            "SupplyLinkX_Dispatch")
+        else:
+            event, event_ref = self._event, self._event_ref
+            while self._object:  # a handler may close the control
+                hresult = dispatch_event(self._object, event_ref)
+                if hresult < 0:
+                    self._lib.check(hresult, "SupplyLinkX_DispatchEvent")
+                dispid, new_data_flag, more = event.Dispid, event.NewDataFlag, event.More
+                if dispid:
+                    self._raise(dispid, new_data_flag)
+                if not more:
+                    break
         error, self._pending_error = self._pending_error, None
         if error is not None:
             raise error

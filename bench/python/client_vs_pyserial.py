@@ -11,6 +11,9 @@ polls, so the client's serial threads count too.
 
 The two take turns for several rounds in one run, so that a machine busy with
 something else weighs on both alike; the figures are the medians over the rounds.
+Beside the CPU, each prints the times its threads went to sleep per poll (every
+one is a wake-up to pay for, and unlike CPU time the count does not depend on
+what else the machine is doing).
 
 Usage: client_vs_pyserial [--polls N] [--rounds N] [--rate HZ]
 Environment: SUPPLYLINK_LIBRARY, LN4300_SIM (set by the generated wrapper).
@@ -44,6 +47,20 @@ def start_simulator():
     return sim, slave
 
 
+def sleeps():
+    """Voluntary context switches of this process's threads so far."""
+    total = 0
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open("/proc/self/task/%s/status" % task) as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # a thread that has just ended
+            pass
+    return total
+
+
 def pace(period, started, index, wait):
     """Waits until poll index + 1 is due, with wait(seconds)."""
     left = started + (index + 1) * period - time.monotonic()
@@ -55,6 +72,7 @@ def pyserial_round(slave, polls, period):
     port = serial.Serial(slave, 9600, timeout=1.0)
     try:
         good = 0
+        slept = sleeps()
         cpu = time.process_time()
         started = time.monotonic()
         for i in range(polls):
@@ -63,7 +81,7 @@ def pyserial_round(slave, polls, period):
             if len(reply) == FRAME_SIZE and reply[2] == supplylink.REPLY_STATUS:
                 good += 1
             pace(period, started, i, time.sleep)
-        return (time.process_time() - cpu) / polls, good
+        return (time.process_time() - cpu) / polls, (sleeps() - slept) / polls, good
     finally:
         port.close()
 
@@ -78,6 +96,7 @@ def client_round(slave, polls, period):
         replies = []
         link.on_receive_data = lambda: replies.append(link.get_power_new_data_flag())
         good = 0
+        slept = sleeps()
         cpu = time.process_time()
         started = time.monotonic()
         for i in range(polls):
@@ -88,7 +107,8 @@ def client_round(slave, polls, period):
                 read_status()
                 good += 1
             pace(period, started, i, lambda left: link.run(timeout=left))
-        return (time.process_time() - cpu) / polls, good
+        # Counted before close(), while the control's serial threads still run.
+        return (time.process_time() - cpu) / polls, (sleeps() - slept) / polls, good
     finally:
         link.close()
 
@@ -103,13 +123,16 @@ def main():
 
     sim, slave = start_simulator()
     figures = {"pyserial": [], "client": []}
+    wakeups = {"pyserial": [], "client": []}
     try:
         for round_number in range(options.rounds):
             for name, run_round in (("pyserial", pyserial_round), ("client", client_round)):
-                per_poll, good = run_round(slave, options.polls, period)
+                per_poll, slept, good = run_round(slave, options.polls, period)
                 figures[name].append(per_poll)
-                print("  round %d %-8s %7.3f ms CPU per poll  (%d of %d replies)" % (
-                    round_number + 1, name, per_poll * 1000, good, options.polls), flush=True)
+                wakeups[name].append(slept)
+                print("  round %d %-8s %7.3f ms CPU, %4.1f sleeps per poll  (%d of %d replies)" % (
+                    round_number + 1, name, per_poll * 1000, slept, good, options.polls),
+                    flush=True)
     finally:
         sim.stdin.close()
         sim.terminate()
@@ -119,8 +142,10 @@ def main():
     client_ms = statistics.median(figures["client"]) * 1000
     print("Status poll at %.1f Hz, median of %d rounds of %d polls:" % (
         options.rate, options.rounds, options.polls))
-    print("  pyserial (fixed-length read)   %7.3f ms CPU per poll" % pyserial_ms)
-    print("  supplylink.py client           %7.3f ms CPU per poll" % client_ms)
+    print("  pyserial (fixed-length read)   %7.3f ms CPU per poll, %4.1f sleeps" % (
+        pyserial_ms, statistics.median(wakeups["pyserial"])))
+    print("  supplylink.py client           %7.3f ms CPU per poll, %4.1f sleeps" % (
+        client_ms, statistics.median(wakeups["client"])))
     print("  ratio client / pyserial        %7.2f  (goal: <= 1)" % (client_ms / pyserial_ms))
 
 

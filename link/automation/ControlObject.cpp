@@ -110,7 +110,15 @@ std::uint32_t LiveObjectCount() {
 }
 
 void RaiseEvent(ControlObject* object, std::int32_t dispid, std::uint16_t* key) {
-    const ControlState& state = *object->state;
+    ControlState& state = *object->state;
+    if (state.handOver && !key) {
+        SupplyLinkEvent event{};
+        event.Size = sizeof event;
+        event.Dispid = dispid;
+        event.NewDataFlag = state.core.GetPowerNewDataFlag();
+        state.handOver->push_back(event);
+        return;
+    }
     if (state.sink)
         state.sink(state.sinkContext, dispid, key);
 }
@@ -157,6 +165,46 @@ extern "C" HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj) {
     });
     ControlObject::From(obj)->vtbl->Release(obj);
     return result;
+}
+
+extern "C" HRESULT SupplyLinkX_DispatchEvent(ISupplyLinkX* obj, SupplyLinkEvent* event) {
+    if (!obj)
+        return NoObject();
+    if (!event)
+        return Fail(E_POINTER, "No place was given for the event");
+    if (event->Size < offsetof(SupplyLinkEvent, NewDataFlag) + sizeof event->NewDataFlag)
+        return Fail(E_INVALIDARG, "The event size " + std::to_string(event->Size) +
+                                      " is smaller than any event this library knows");
+    ControlObject* object = ControlObject::From(obj);
+    SupplyLinkEvent next{};
+    object->vtbl->AddRef(obj); // as in SupplyLinkX_Dispatch
+    const HRESULT result = Guarded(E_FAIL, [&] {
+        ControlState& state = *object->state;
+        bool more = true; // an event kept from the last call: the loop was not asked
+        if (state.handedOver.empty()) {
+            state.handOver = &state.handedOver;
+            try {
+                more = state.core.Dispatch([&state] { return !state.handedOver.empty(); });
+            } catch (...) {
+                state.handOver = nullptr;
+                throw;
+            }
+            state.handOver = nullptr;
+        }
+        if (!state.handedOver.empty()) {
+            next = state.handedOver.front();
+            state.handedOver.pop_front();
+        }
+        next.More = more || !state.handedOver.empty() ? 1 : 0;
+        return S_OK;
+    });
+    object->vtbl->Release(obj);
+    if (result != S_OK)
+        return result;
+    const std::uint32_t size = std::min<std::uint32_t>(event->Size, sizeof next);
+    next.Size = size;
+    std::memcpy(event, &next, size);
+    return next.Dispid != 0 ? S_OK : S_FALSE;
 }
 
 extern "C" HRESULT SupplyLinkX_GetLinkState(ISupplyLinkX* obj, int32_t* state) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <type_traits>
 #include <typeinfo>
 
@@ -18,6 +19,10 @@ struct ControlState {
     TSupplyLinkX core;
     SupplyLinkEventSink sink = nullptr;
     void* sinkContext = nullptr;
+    // While SupplyLinkX_DispatchEvent runs: events are kept here for it
+    // instead of going to the sink.
+    std::deque<SupplyLinkEvent>* handOver = nullptr;
+    std::deque<SupplyLinkEvent> handedOver; // kept for the next call
     SupplyLinkMessageHook messageHook = nullptr;
     void* messageContext = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -549,6 +551,42 @@ TEST_F(AutomationLink, EventsStopWhenTheSinkIsDisconnected) {
         return flag == sl::cmdReadModel;
     }));
     EXPECT_EQ(events_.size(), 1u);
+}
+
+TEST_F(AutomationLink, DispatchEventHandsEachEventOverWithItsReplyCodeInsteadOfTheSink) {
+    // Two replies wait when the host comes: each is handed over on its own,
+    // with the code it brought, in the order they came.
+    const sl::Frame result = sl::BuildResultReply(0, sl::resOperationCorrect);
+    const sl::Frame model = sl::BuildModelReply(0, "LN300", "10");
+    supply_.Write(result.data(), result.size());
+    std::this_thread::sleep_for(250ms);
+    supply_.Write(model.data(), model.size());
+    std::this_thread::sleep_for(250ms);
+
+    SupplyLinkEvent event{};
+    event.Size = sizeof event;
+    ASSERT_EQ(SupplyLinkX_DispatchEvent(control_, &event), S_OK);
+    EXPECT_EQ(event.Dispid, DISPID_SupplyLinkX_OnReceiveData);
+    EXPECT_EQ(event.NewDataFlag, SUPPLYLINK_REPLY_CTRL_RESULT);
+    EXPECT_EQ(event.More, 1);
+    pollfd readable{SupplyLinkX_EventFd(control_), POLLIN, 0};
+    EXPECT_EQ(::poll(&readable, 1, 0), 1); // the rest waits on the descriptor too
+
+    ASSERT_EQ(SupplyLinkX_DispatchEvent(control_, &event), S_OK);
+    EXPECT_EQ(event.NewDataFlag, SUPPLYLINK_REPLY_MODEL);
+    ASSERT_EQ(SupplyLinkX_DispatchEvent(control_, &event), S_FALSE);
+    EXPECT_EQ(event.Dispid, 0);
+    EXPECT_EQ(event.More, 0);
+    EXPECT_TRUE(events_.empty());
+
+    // The sink still hears what SupplyLinkX_Dispatch raises.
+    Reply(result);
+    EXPECT_EQ(events_, std::vector<std::int32_t>{DISPID_SupplyLinkX_OnReceiveData});
+
+    event.Size = 8;
+    EXPECT_EQ(SupplyLinkX_DispatchEvent(control_, &event), E_INVALIDARG);
+    EXPECT_EQ(SupplyLinkX_DispatchEvent(control_, nullptr), E_POINTER);
+    EXPECT_EQ(SupplyLinkX_DispatchEvent(nullptr, &event), E_POINTER);
 }
 
 } // namespace

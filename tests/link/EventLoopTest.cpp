@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -117,6 +118,37 @@ TEST(EventLoopRealClock, DueTimerMakesTheDescriptorReadable) {
     loop.Dispatch();
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(Readable(loop.Fd()));
+}
+
+TEST(EventLoopRealClock, EveryTickWakesTheHostAgain) {
+    EventLoop loop(nullptr);
+    int ticks = 0;
+    loop.StartTimer(loop.AddTimer(20ms, [&] { ++ticks; }));
+    for (int tick = 1; tick <= 3; ++tick) {
+        ASSERT_TRUE(Readable(loop.Fd(), 2000));
+        loop.Dispatch();
+        EXPECT_EQ(ticks, tick);
+        EXPECT_FALSE(Readable(loop.Fd()));
+    }
+}
+
+TEST(EventLoopRealClock, ADeadlineFromAnotherThreadWakesTheHostOnlyOnceItsLastMomentPassed) {
+    // Real time even when the control's clock stands still.
+    EventLoop loop(std::make_shared<ManualClock>());
+    std::vector<std::string> trace;
+    const auto deadline = loop.AddDeadline([&] { trace.push_back("deadline"); });
+    std::thread setter([&] {
+        loop.SetDeadline(deadline, std::chrono::steady_clock::now() + 20ms);
+        loop.SetDeadline(deadline, std::chrono::steady_clock::now() + 300ms);
+    });
+    setter.join();
+    EXPECT_FALSE(Readable(loop.Fd(), 150)); // the first moment was replaced
+    loop.Post([&] { trace.push_back("posted"); });
+    loop.Dispatch();
+    ASSERT_TRUE(Readable(loop.Fd(), 2000));
+    loop.Dispatch();
+    EXPECT_EQ(trace, (std::vector<std::string>{"posted", "deadline"}));
+    EXPECT_FALSE(Readable(loop.Fd(), 50)); // it runs once
 }
 
 } // namespace

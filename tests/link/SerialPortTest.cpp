@@ -2,6 +2,7 @@
 #include "LinkTestSupport.h"
 #include "TerminalSettings.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ struct Received {
                     std::lock_guard<std::mutex> lock(mutex);
                     ++hangups;
                     changed.notify_all();
-                }};
+                },
+                nullptr};
     }
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -258,6 +260,39 @@ TEST_F(OpenPort, HangupEndsTheSessionAndClosingStillWorks) {
     EXPECT_EQ(port.Write(&byte, 1), SerialPort::WriteResult::NotOpen);
     port.Close();
     EXPECT_EQ(received.hangups, 1);
+}
+
+TEST(SerialPortQuietTimeByOwner, TheOwnerTakesABlockOnceTheLineWasQuietAndALateOneStillComes) {
+    PtyPair pty;
+    Received received;
+    std::atomic<int> opened{0};
+    SerialPort::Handlers handlers = received.Handlers();
+    handlers.onBlockOpen = [&](std::chrono::steady_clock::time_point) { ++opened; };
+    SerialPort port(handlers);
+    port.SetDevice(pty.SlavePath());
+    port.Open();
+    SerialPort::Block block;
+
+    pty.Write(Bytes{1, 2, 3});
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (opened == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(opened, 1);
+    EXPECT_FALSE(port.TakeQuietBlock(block)); // the line has not been quiet long enough
+    std::this_thread::sleep_for(SerialPort::kReadInterval + 50ms);
+    ASSERT_TRUE(port.TakeQuietBlock(block));
+    EXPECT_EQ(block, (Bytes{1, 2, 3}));
+    EXPECT_FALSE(port.TakeQuietBlock(block));
+
+    // Not taken before more bytes came: it still ended, and comes through onBlock.
+    pty.Write(Bytes{4});
+    std::this_thread::sleep_for(SerialPort::kReadInterval + 50ms);
+    pty.Write(Bytes{5});
+    ASSERT_TRUE(received.WaitFor([&] { return received.blocks.size() == 1; }));
+    EXPECT_EQ(received.blocks[0], Bytes{4});
+    std::this_thread::sleep_for(SerialPort::kReadInterval + 50ms);
+    ASSERT_TRUE(port.TakeQuietBlock(block));
+    EXPECT_EQ(block, Bytes{5});
 }
 
 TEST(SerialPortLineErrors, CounterIncreasesBecomeFlags) {

@@ -110,6 +110,19 @@ TEST_F(OpenLink, BlocksAreJudgedByLengthAndChecksum) {
     }
 }
 
+TEST_F(OpenLink, AHostThatDispatchesLateStillSeesTheQuietTimeEndABlock) {
+    // The loop waits out the quiet time; a host busy elsewhere through it must
+    // not see the next reply run into the one before.
+    const Frame result = BuildResultReply(0, resOperationCorrect);
+    pty.Write(ToBytes(result));
+    std::this_thread::sleep_for(200ms);
+    pty.Write(ToBytes(result));
+    std::this_thread::sleep_for(50ms); // read by the serial layer before the host looks
+    PumpFor(link, 250ms);
+    EXPECT_EQ(t.reports, (std::vector<std::int32_t>{SUPPLYLINK_REPLY_CTRL_RESULT,
+                                                    SUPPLYLINK_REPLY_CTRL_RESULT}));
+}
+
 TEST_F(OpenLink, StatusAndModelRepliesReplaceTheirFields) {
     StatusFields status;
     status.Current = 1.234;

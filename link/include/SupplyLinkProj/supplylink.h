@@ -46,6 +46,9 @@
  *   SupplyLinkX_EventFd returns a descriptor that becomes readable whenever the
  *   object has work (received data, timer ticks); call SupplyLinkX_Dispatch when
  *   it is. With poll(): wait for POLLIN on the descriptor, then dispatch.
+ *   SupplyLinkX_DispatchEvent does the same work but hands each event back to
+ *   the caller instead of calling the sink, for hosts to which a call back costs
+ *   more than a call (interpreters).
  *
  * Late binding
  *   GetIDsOfNames maps one UTF-8 method name (compared without regard to case)
@@ -499,6 +502,24 @@ typedef struct SupplyLinkPortFinding {
 SUPPLYLINK_API HRESULT SupplyLinkX_GetPortFindings(ISupplyLinkX* obj,
                                                    SupplyLinkPortFinding* findings,
                                                    int32_t capacity, int32_t* count);
+
+/* SupplyLinkX_Dispatch for hosts that would rather not be called back (an
+ * interpreter pays for every call into it): does the pending work until a
+ * piece of it raised an event, and hands that event over instead of passing it
+ * to the sink. S_OK with the event in *event; S_FALSE and Dispid 0 when the
+ * work ran out without one. The rest of the piece that raised the event runs
+ * first (a search that gives up shows its message before this returns). More
+ * is 1 while work is left for another call; the descriptor stays readable for
+ * it too, so a host may as well go back to waiting on it. Set Size to
+ * sizeof(SupplyLinkEvent) first; fields are only ever added at the end. */
+typedef struct SupplyLinkEvent {
+    uint32_t Size;
+    int32_t Dispid;      /* DISPID_SupplyLinkX_On*, 0 for none */
+    int32_t NewDataFlag; /* GetPowerNewDataFlag as the event was raised */
+    int32_t More;        /* 1 when more work waits */
+} SupplyLinkEvent;
+/* E_INVALIDARG when Size is smaller than the fields up to NewDataFlag. */
+SUPPLYLINK_API HRESULT SupplyLinkX_DispatchEvent(ISupplyLinkX* obj, SupplyLinkEvent* event);
 
 /* ---- trace ------------------------------------------------------------------- */
 /* With SUPPLYLINK_DEBUG=1 in the environment when the library is loaded, every
