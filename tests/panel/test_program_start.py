@@ -21,6 +21,11 @@ SEEDED = ["Config.dat", "PowerType.dat", "CountryName.Txt", "German.Lng", "Chine
           "IniFile.ini", "Cover.bmp", "About.bmp", "Icon.ico", "LN4300.html"]
 STATUS_QUERY = " RX AA 00 26"
 MODEL_QUERY = " RX AA 00 31"
+# Qt's offscreen plugin never frees its screen objects (the widget tests tell the
+# leak sanitizer the same in tests/support/OffscreenLeaks.cpp). Its frames show
+# only in full stacks, so a sanitizer build of the program unwinds them fully;
+# other builds ignore the variable.
+OFFSCREEN_LEAKS = "leak:libqoffscreen.so\n"
 
 
 class ProgramStart(unittest.TestCase):
@@ -58,8 +63,13 @@ class ProgramStart(unittest.TestCase):
         runtime = self.path("runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env = {k: v for k, v in os.environ.items() if k != "LN4300_WORKDIR"}
+        suppressions = self.path("offscreen-leaks.supp")
+        with open(suppressions, "w", encoding="ascii") as text:
+            text.write(OFFSCREEN_LEAKS)
         env.update(QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime,
-                   XDG_DATA_HOME=self.path("xdg"), **extra_env)
+                   XDG_DATA_HOME=self.path("xdg"),
+                   LSAN_OPTIONS="suppressions=%s:fast_unwind_on_malloc=0" % suppressions,
+                   **extra_env)
         for port in range(1, 11):
             env["SUPPLYLINK_COM%d" % port] = "./COM1" if port == 1 else ""
         before = len(self.traffic())
