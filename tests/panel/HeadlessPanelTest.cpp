@@ -2,7 +2,7 @@
 // core's loop, against the simulated supply through the real library: the
 // same three-step run as the window's end-to-end test, with the same figures.
 #include "panel/HeadlessPanel.h"
-#include "SimTraffic.h"
+#include "ThreeStepProgram.h"
 #include "core/Loop.h"
 #include "core/SupplyLinkClient.h"
 #include "sim/SupplySimulator.h"
@@ -34,18 +34,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
 };
-
-using test::PresetOnLine;
-using test::PresetsReceived;
-
-TProgramStep Step(double volts, double amps, double seconds) {
-    TProgramStep step;
-    step.StepVoltage = volts;
-    step.StepCurrent = amps;
-    step.StepTime = seconds;
-    step.StepUnit = kStepUnitSec;
-    return step;
-}
 
 class HeadlessPanelTest : public ::testing::Test {
 protected:
@@ -91,7 +79,7 @@ TEST_F(HeadlessPanelTest, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
         << (messages.empty() ? "" : messages[0]);
     EXPECT_EQ(model.ModelName, "4305A");
 
-    panel->ProgramSteps = {Step(5, 1, 1), Step(10, 0.5, 2), Step(2.5, 1.5, 1)};
+    panel->ProgramSteps = test::ThreeStepProgram();
     ProgramList& program = panel->Program();
     program.Rebuild();
     program.sbRunProgramClick();
@@ -105,18 +93,7 @@ TEST_F(HeadlessPanelTest, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     EXPECT_NEAR(model.Displays().PresetV, 2.5, 1e-9);
     EXPECT_NEAR(model.Displays().PresetA, 1.5, 1e-9);
 
-    const auto presets = PresetsReceived(traffic.Lines());
-    std::vector<std::string> order;
-    for (const PresetOnLine& p : presets)
-        order.push_back(p.what);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"voltage preset 5.000 V", "current preset 1.000 A",
-                                        "voltage preset 10.000 V", "current preset 0.500 A",
-                                        "voltage preset 2.500 V", "current preset 1.500 A"}));
-    if (presets.size() == 6) {
-        EXPECT_NEAR(presets[2].timeMs - presets[0].timeMs, 1000, 350);
-        EXPECT_NEAR(presets[4].timeMs - presets[2].timeMs, 2000, 350);
-    }
+    test::ExpectThreeStepProgramOnLine(traffic.Lines());
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

@@ -1,9 +1,8 @@
 // A program list run against the simulated supply through the real link
 // library: the steps go over the line in order, each held for its time, and
 // the supply's reported set-points follow them.
-#include "SequenceFakes.h"
-#include "SimTraffic.h"
 #include "SimulatedPanelFixture.h"
+#include "ThreeStepProgram.h"
 #include "panel/MainWindow.h"
 #include "panel/widgets/ToggleSwitch.h"
 #include "sequences/qt/ProgramPage.h"
@@ -18,11 +17,6 @@
 namespace ln {
 namespace {
 
-using test::Step;
-
-using test::PresetOnLine;
-using test::PresetsReceived;
-
 class SequencesEndToEnd : public test::SimulatedPanelTest {};
 
 TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
@@ -31,7 +25,7 @@ TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->SwitchCtrl()->isOn(); }, 8000));
 
     SequencePages& sequences = window->Sequences();
-    sequences.ProgramSteps = {Step(5, 1, 1), Step(10, 0.5, 2), Step(2.5, 1.5, 1)};
+    sequences.ProgramSteps = test::ThreeStepProgram();
     sequences.Program().Rebuild();
     ProgramPage* page = sequences.ProgramTab();
     page->RunButton()->click();
@@ -45,18 +39,7 @@ TEST_F(SequencesEndToEnd, ThreeStepProgramRunsToItsEndAndTheSupplyFollows) {
     EXPECT_NEAR(window->Model().Displays().PresetV, 2.5, 1e-9);
     EXPECT_NEAR(window->Model().Displays().PresetA, 1.5, 1e-9);
 
-    const auto presets = PresetsReceived(test::LinesOf(traffic_));
-    std::vector<std::string> order;
-    for (const PresetOnLine& p : presets)
-        order.push_back(p.what);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"voltage preset 5.000 V", "current preset 1.000 A",
-                                        "voltage preset 10.000 V", "current preset 0.500 A",
-                                        "voltage preset 2.500 V", "current preset 1.500 A"}));
-    if (presets.size() == 6) {
-        EXPECT_NEAR(presets[2].timeMs - presets[0].timeMs, 1000, 350);
-        EXPECT_NEAR(presets[4].timeMs - presets[2].timeMs, 2000, 350);
-    }
+    test::ExpectThreeStepProgramOnLine(test::LinesOf(traffic_));
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
