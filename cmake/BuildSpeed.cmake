@@ -1,11 +1,13 @@
 # What makes a fresh build cheaper without touching each folder's CMakeLists.txt: the
-# compiler cache, the linker, and precompiled headers for the larger Qt targets. A
-# target added anywhere gets the same treatment.
+# compiler cache, the linker, test programs built in batches without optimisation,
+# and precompiled headers for the larger Qt targets. A target added anywhere gets the
+# same treatment.
 #
 # The top-level CMakeLists.txt includes this file before its folders and calls
-# ln_precompile_heavy_headers() after them, when every target exists.
+# ln_speed_up_targets() after them, when every target exists.
 
 option(LN_PCH "Precompile the Qt headers of the larger Qt targets" ON)
+option(LN_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
 
 # The compiler cache, unless the caller chose a launcher. Paths below the checkout are
 # hashed relative to it and the build folder is left out of the hash, so every
@@ -113,28 +115,66 @@ function(_ln_cxx_source_count target out)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-function(ln_precompile_heavy_headers)
+# Whether a target is one of the test programs or their helpers (tests/): code that
+# is compiled far more often than it runs.
+function(_ln_is_test_code target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/tests/" at)
+  if(at EQUAL 0 AND NOT (LN_FUZZ AND dir MATCHES "/tests/fuzz$"))
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Test code spends its build time in the compiler's front end and optimiser, not in
+# running: a test file parses GoogleTest, Qt and the headers under test again for a
+# few hundred lines of its own, and its bodies are straight-line assertions. So the
+# test programs compile without optimisation (which also lets a debugger follow them
+# line by line) and, with LN_UNITY_TESTS, eight files at a time, so those headers are
+# parsed once per batch. The libraries under test keep the build type's flags.
+# libFuzzer harnesses are left alone: a fuzzer's speed is the point of them.
+function(_ln_speed_up_test_code target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  if(LN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+function(_ln_precompile_heavy_headers target)
   if(NOT LN_PCH)
     return()
   endif()
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    return() # a batch already parses the headers once for its files
+  endif()
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(own OR reused)
+    return()
+  endif()
+  _ln_uses_qt_widgets(${target} qt)
+  _ln_cxx_source_count(${target} files)
+  if(NOT qt OR files LESS LN_PCH_MIN_FILES)
+    return()
+  endif()
+  foreach(header IN LISTS LN_PCH_HEADERS)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+endfunction()
+
+function(ln_speed_up_targets)
   _ln_all_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    get_target_property(own ${target} PRECOMPILE_HEADERS)
-    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(own OR reused)
-      continue()
+    _ln_is_test_code(${target} test_code)
+    if(test_code)
+      _ln_speed_up_test_code(${target})
     endif()
-    _ln_uses_qt_widgets(${target} qt)
-    _ln_cxx_source_count(${target} files)
-    if(NOT qt OR files LESS LN_PCH_MIN_FILES)
-      continue()
-    endif()
-    foreach(header IN LISTS LN_PCH_HEADERS)
-      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
-    endforeach()
+    _ln_precompile_heavy_headers(${target})
   endforeach()
 endfunction()

@@ -176,14 +176,11 @@ void EventLoop::TakeReadinessLocked() {
         posted_.push_back(
             Posted{nextSequence_++, clock_->Now() - (now - deadline.at), deadline.onDue});
     }
-    // A descriptor that may have fired stays readable until read and armed
-    // again; one still waiting for its moment needs neither.
-    if (timerArmed_ && now >= armedAt_) {
-        [[maybe_unused]] const ssize_t got = ::read(timerFd_, &value, sizeof value);
+    // A descriptor that may have fired stays readable until it is armed again:
+    // timerfd_settime() clears the expiries it counted, so it needs no read of
+    // its own. One still waiting for its moment needs neither.
+    if ((timerArmed_ && now >= armedAt_) || passed || !clockIsMonotonic_)
         ArmTimerFdLocked(true);
-    } else if (passed || !clockIsMonotonic_) {
-        ArmTimerFdLocked(true);
-    }
 }
 
 bool EventLoop::TakeNext(std::uint64_t sequenceLimit, LinkClock::time_point timeLimit, Task& task) {

@@ -3,6 +3,7 @@
 #include "FakeSupplyLink.h"
 #include "FileBytes.h"
 #include "ManualClock.h"
+#include "PanelFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@ namespace ln {
 namespace {
 
 using Calls = std::vector<std::string>;
-
-class QuietView : public IPanelView {
-public:
-    std::vector<std::string> Messages;
-    void PanelChanged() override {}
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-};
-
-class LocalClock : public IClock {
-public:
-    std::tm LocalNow() const override { return {}; }
-};
 
 class RecordingTimer : public IPollTimer {
 public:
@@ -60,8 +49,8 @@ protected:
     std::string ConfigPath() const { return folder.File("Config.dat"); }
     void Run() { RunConfigDialog(model, config, dialog, timer, ConfigPath()); }
 
-    QuietView view;
-    LocalClock clock;
+    test::MessageView view;
+    test::FixedClock clock;
     test::ManualClock monotonic;
     test::FakeSupplyLink link;
     PanelModel model;

@@ -1,6 +1,7 @@
 #include "panel/PanelModel.h"
 #include "FakeSupplyLink.h"
 #include "ManualClock.h"
+#include "PanelFakes.h"
 #include "SupplyLinkProj/supplylink.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,11 @@ namespace {
 using test::FakeSupplyLink;
 using Calls = std::vector<std::string>;
 
-class RecordingView : public IPanelView {
+class RecordingView : public test::MessageView {
 public:
-    std::vector<std::string> Messages;
     int SequenceButtonsShown = 0;
     int SequenceButtonsHidden = 0;
 
-    void PanelChanged() override {}
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void ShowSequenceButtons(bool visible) override {
         ++(visible ? SequenceButtonsShown : SequenceButtonsHidden);
     }
@@ -37,12 +35,6 @@ public:
     void StatusShown(double, double) override { ++Readings; }
     void ModelRecognised(const TPowerType& type) override { Recognised = type.Name; }
     void VoltageLimitShown(double limit) override { LimitsShown.push_back(limit); }
-};
-
-class FixedClock : public IClock {
-public:
-    std::tm LocalNow() const override { return now; }
-    std::tm now{};
 };
 
 // A model in the state that the main window's creation leaves behind.
@@ -79,7 +71,7 @@ protected:
 
     RecordingView view;
     RecordingListener listener;
-    FixedClock clock;
+    test::FixedClock clock;
     test::ManualClock monotonic;
     FakeSupplyLink link;
     PanelModel model;

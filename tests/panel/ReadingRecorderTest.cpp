@@ -4,6 +4,7 @@
 
 #include "FakeSupplyLink.h"
 #include "ManualClock.h"
+#include "PanelFakes.h"
 #include "SupplyLinkProj/supplylink.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,6 @@ namespace ln {
 namespace {
 
 using namespace std::chrono_literals;
-
-class QuietView : public IPanelView {
-public:
-    void PanelChanged() override {}
-    void ShowMessage(const std::string&) override {}
-};
-
-class FixedClock : public IClock {
-public:
-    std::tm LocalNow() const override { return {}; }
-};
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -89,8 +79,8 @@ protected:
         }
     }
 
-    QuietView view;
-    FixedClock clock;
+    test::MessageView view;
+    test::FixedClock clock;
     test::ManualClock monotonic;
     test::FakeSupplyLink link;
     PanelModel model;

@@ -5,6 +5,7 @@
 
 #include "FakeSupplyLink.h"
 #include "ManualClock.h"
+#include "PanelFakes.h"
 #include "QtTestApp.h"
 #include "ui/MessageService.h"
 
@@ -20,17 +21,6 @@
 
 namespace ln {
 namespace {
-
-class QuietView : public IPanelView {
-public:
-    void PanelChanged() override {}
-    void ShowMessage(const std::string&) override {}
-};
-
-class NoClock : public IClock {
-public:
-    std::tm LocalNow() const override { return {}; }
-};
 
 class RecordingControlTest : public ::testing::Test, private test::WithTestApp {
 protected:
@@ -59,8 +49,8 @@ protected:
     }
     QAction* Entry(const char* name) { return window.findChild<QAction*>(name); }
 
-    QuietView view;
-    NoClock clock;
+    test::MessageView view;
+    test::FixedClock clock;
     test::ManualClock monotonic;
     test::FakeSupplyLink link;
     PanelModel model;

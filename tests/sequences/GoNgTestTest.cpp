@@ -12,7 +12,7 @@ using test::FakeTimer;
 using test::SimulatedClock;
 using Texts = std::vector<std::string>;
 
-TGoNgStep Step(double preset, double max, double min, double delay) {
+TGoNgStep GoNgStep(double preset, double max, double min, double delay) {
     TGoNgStep s;
     s.Preset = preset;
     s.UpperCurrent = max;
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(GoNgTestTest, TimedRunHoldsEachStepForItsDelayAndJudgesEachReply) {
-    Load({Step(5, 1.2, 0.8, 2), Step(10, 2.5, 2.0, 1.5)});
+    Load({GoNgStep(5, 1.2, 0.8, 2), GoNgStep(10, 2.5, 2.0, 1.5)});
     test.sbRunGoNgClick();
     EXPECT_EQ(test.Verdict(), GoNgVerdict::Pass);
     EXPECT_FALSE(host.PanelEnabled);
@@ -102,7 +102,7 @@ TEST_F(GoNgTestTest, TimedRunHoldsEachStepForItsDelayAndJudgesEachReply) {
 }
 
 TEST_F(GoNgTestTest, FailedRowIsMarkedRedWithItsReading) {
-    Load({Step(1, 1.2, 0.8, 1), Step(1, 1.2, 0.8, 1)});
+    Load({GoNgStep(1, 1.2, 0.8, 1), GoNgStep(1, 1.2, 0.8, 1)});
     test.sbStepGoNgClick();
     test.sbStepGoNgClick();
     Answer(0.79);
@@ -113,7 +113,7 @@ TEST_F(GoNgTestTest, FailedRowIsMarkedRedWithItsReading) {
 }
 
 TEST_F(GoNgTestTest, PendingStepClearsWhenItsRowIsDeletedOrTheListReplaced) {
-    Load({Step(1, 1, 0, 1), Step(2, 1, 0, 1), Step(3, 1, 0, 1)});
+    Load({GoNgStep(1, 1, 0, 1), GoNgStep(2, 1, 0, 1), GoNgStep(3, 1, 0, 1)});
     test.sbStepGoNgClick();
     test.sbStepGoNgClick();
     ASSERT_EQ(test.PendingGoNgStep(), 1);
@@ -144,7 +144,7 @@ TEST_F(GoNgTestTest, EmptyListEndsAtTheFirstTick) {
 }
 
 TEST_F(GoNgTestTest, DelayKeepsItsFractionOneSecondAtLeast) {
-    Load({Step(1, 1, 0, 0.5), Step(1, 1, 0, 1.5), Step(1, 1, 0, 1)});
+    Load({GoNgStep(1, 1, 0, 0.5), GoNgStep(1, 1, 0, 1.5), GoNgStep(1, 1, 0, 1)});
     test.sbRunGoNgClick();
     clock.RunUntil(1000);
     EXPECT_EQ(timer.Interval(), 1000);
@@ -157,7 +157,7 @@ TEST_F(GoNgTestTest, DelayKeepsItsFractionOneSecondAtLeast) {
 }
 
 TEST_F(GoNgTestTest, UnreadableCellEndsATimedRunOnce) {
-    Load({Step(1, 1, 0, 1), Step(1, 1, 0, 1)});
+    Load({GoNgStep(1, 1, 0, 1), GoNgStep(1, 1, 0, 1)});
     test.sbRunGoNgClick();
     clock.RunUntil(1000);
     test.Grid().SetCell(kColMin, 2, "1,5");
@@ -170,7 +170,7 @@ TEST_F(GoNgTestTest, UnreadableCellEndsATimedRunOnce) {
 
 TEST_F(GoNgTestTest, EndOfEditLimitsPresetAndDelayOnly) {
     host.Voltage = 30;
-    Load({Step(0, 0, 0, 1)});
+    Load({GoNgStep(0, 0, 0, 1)});
     struct Edit {
         int col;
         const char* typed;
@@ -188,7 +188,7 @@ TEST_F(GoNgTestTest, EndOfEditLimitsPresetAndDelayOnly) {
 }
 
 TEST_F(GoNgTestTest, RebuildLeavesMeasuredCurrentsWhereTheyAre) {
-    Load({Step(1, 1, 0, 1), Step(2, 1, 0, 1)});
+    Load({GoNgStep(1, 1, 0, 1), GoNgStep(2, 1, 0, 1)});
     test.Grid().SetCell(kColReal, 1, "0.50");
     test.Grid().SetCell(kColReal, 2, "0.70");
     test.Grid().SetCurrentRow(1);

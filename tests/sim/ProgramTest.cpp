@@ -1,4 +1,5 @@
 // ln4300-sim run as a program, the way users and other test suites start it.
+#include "FileBytes.h"
 #include "PtyClient.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,20 +123,6 @@ private:
     std::string outBuffer_;
 };
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/ln4300-sim-prog-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::string LinkTarget(const std::string& path) {
     char target[256];
     const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
@@ -155,12 +141,12 @@ std::string ReadFile(const std::string& path) {
 TEST(SimProgram, ServesOnTheLinkTakesCommandsAndEndsCleanlyOnEachSignal) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        TempDir dir;
-        const std::string link = dir.path + "/COM1", log = dir.path + "/traffic.log";
+        ScratchFolder dir;
+        const std::string link = dir.File("COM1"), log = dir.File("traffic.log");
         SimProcess sim({"--model", "4310H", "--link", link, "--log", log, "--pc-control"});
         const std::string slave = sim.ReadLine();
         ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
-        ASSERT_TRUE(Exists(link));
+        ASSERT_TRUE(dir.Has("COM1"));
 
         {
             PtyClient line(link);
@@ -176,7 +162,7 @@ TEST(SimProgram, ServesOnTheLinkTakesCommandsAndEndsCleanlyOnEachSignal) {
 
         sim.Signal(signal);
         EXPECT_EQ(sim.Wait(), 0);
-        EXPECT_FALSE(Exists(link)) << "the link outlived the simulator";
+        EXPECT_FALSE(dir.Has("COM1")) << "the link outlived the simulator";
         const std::string traffic = ReadFile(log);
         EXPECT_NE(traffic.find(" RX AA 00 31"), std::string::npos) << traffic;
         EXPECT_NE(traffic.find(" TX AA 00 31"), std::string::npos) << traffic;
@@ -210,12 +196,12 @@ TEST(SimProgram, LogsTrafficToStandardErrorOnlyWhenAsked) {
 }
 
 TEST(SimProgram, RefusesALinkAnotherRunningSimulatorServes) {
-    TempDir dir;
-    const std::string link = dir.path + "/COM1";
+    ScratchFolder dir;
+    const std::string link = dir.File("COM1");
     SimProcess first({"--no-log", "--link", link});
     const std::string firstSlave = first.ReadLine();
     // The same file under another spelling is the same link.
-    SimProcess second({"--no-log", "--link", dir.path + "/./COM1"});
+    SimProcess second({"--no-log", "--link", dir.Path() + "/./COM1"});
     EXPECT_EQ(second.Wait(), 1);
     EXPECT_NE(second.Stderr().find("is in use by another running simulator"), std::string::npos);
     // The refused simulator left the first one's link alone, and it still serves.
@@ -226,7 +212,7 @@ TEST(SimProgram, RefusesALinkAnotherRunningSimulatorServes) {
     }
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
-    EXPECT_FALSE(Exists(link));
+    EXPECT_FALSE(dir.Has("COM1"));
 
     // Once the first has gone, the path is free again.
     SimProcess third({"--no-log", "--link", link});

@@ -1,4 +1,5 @@
 // The simulator seen from the program's side of the terminal.
+#include "FileBytes.h"
 #include "PtyClient.h"
 
 #include "sim/ConsoleCommands.h"
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -63,19 +63,6 @@ struct Rig {
 std::uint8_t Result(const Frame& reply) {
     EXPECT_EQ(reply[2], rplCtrlResult);
     return reply[3];
-}
-
-std::string TempDir() {
-    char pattern[] = "/tmp/ln4300-sim-test-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (!dir)
-        throw std::runtime_error("mkdtemp failed");
-    return dir;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -324,8 +311,8 @@ TEST(SimulatorLine, TrafficLogShowsBothDirectionsWithTimes) {
 }
 
 TEST(SimulatorLifecycle, LinkIsCreatedReplacedAndRemoved) {
-    const std::string dir = TempDir();
-    const std::string link = dir + "/COM1";
+    const ScratchFolder dir;
+    const std::string link = dir.File("COM1");
     ASSERT_EQ(::symlink("/nonexistent/stale", link.c_str()), 0);
     {
         SimulatorOptions options;
@@ -338,7 +325,7 @@ TEST(SimulatorLifecycle, LinkIsCreatedReplacedAndRemoved) {
         PtyClient client(link);
         EXPECT_EQ(client.Exchange(BuildQuery(0, cmdReadModel))[2], cmdReadModel);
         sim->Stop();
-        EXPECT_FALSE(Exists(link));
+        EXPECT_FALSE(dir.Has("COM1"));
         sim->Stop(); // idempotent
     }
     // A file that is not a link is never overwritten.
@@ -346,9 +333,7 @@ TEST(SimulatorLifecycle, LinkIsCreatedReplacedAndRemoved) {
     SimulatorOptions options;
     options.LinkPath = link;
     EXPECT_THROW(SupplySimulator::Open(options), SimulatorError);
-    EXPECT_TRUE(Exists(link));
-    ::unlink(link.c_str());
-    ::rmdir(dir.c_str());
+    EXPECT_TRUE(dir.Has("COM1"));
 }
 
 TEST(SimulatorLifecycle, BadOptionsAreRefused) {

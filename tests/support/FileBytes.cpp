@@ -31,6 +31,12 @@ std::string ScratchFolder::Read(const std::string& name) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool ScratchFolder::Has(const std::string& name) const {
+    std::error_code ignored;
+    return std::filesystem::is_symlink(File(name), ignored) ||
+           std::filesystem::exists(File(name), ignored);
+}
+
 std::vector<std::string> ScratchFolder::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_))

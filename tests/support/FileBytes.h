@@ -61,6 +61,8 @@ public:
     const std::string& Path() const { return path_; }
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
+    // Whether the folder holds an entry of that name; a dangling link counts.
+    bool Has(const std::string& name) const;
     // Names of the files in the folder, sorted.
     std::vector<std::string> Names() const;
 
