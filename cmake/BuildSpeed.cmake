@@ -12,13 +12,15 @@ option(LN_UNITY_TESTS "Compile each test program's files in batches (unity build
 # The compiler cache, unless the caller chose a launcher. Paths below the checkout are
 # hashed relative to it and the build folder is left out of the hash, so every
 # checkout's build/ shares the cache; the sloppiness lets it cache the files that use
-# a precompiled header.
+# a precompiled header. In depend mode it learns a file's headers from the
+# compiler's dependency file instead of running the preprocessor first, which made a
+# build with an empty cache a third dearer than one without the cache.
 find_program(LN_CCACHE ccache)
 if(LN_CCACHE)
   foreach(lang C CXX)
     if(NOT CMAKE_${lang}_COMPILER_LAUNCHER)
       set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${LN_CCACHE})
     endif()
