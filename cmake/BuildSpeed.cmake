@@ -136,19 +136,74 @@ endfunction()
 # line by line) and, with LN_UNITY_TESTS, eight files at a time, so those headers are
 # parsed once per batch. The libraries under test keep the build type's flags.
 # libFuzzer harnesses are left alone: a fuzzer's speed is the point of them.
+set(LN_TEST_BATCH_SIZE 8)
+
 function(_ln_speed_up_test_code target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
   if(LN_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    _ln_compile_in_batches(${target})
   endif()
+endfunction()
+
+# A batch is a file in the build folder that includes its members by their path
+# relative to it, not by CMake's own unity build, whose batches name their members by
+# absolute path: those differ between checkouts, so a second checkout's build could
+# not take a single batch from the compiler cache. A target whose files moc reads
+# (AUTOMOC) keeps them apart, as does a file with flags of its own.
+function(_ln_compile_in_batches target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(batch_dir ${binary_dir}/CMakeFiles/${target}.batches)
+  set(members)
+  set(kept)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(own_flags "${path}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    get_source_file_property(own_defines "${path}" TARGET_DIRECTORY ${target}
+      COMPILE_DEFINITIONS)
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT own_flags AND NOT own_defines)
+      list(APPEND members "${path}")
+    else()
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+
+  set(batches)
+  set(content "")
+  set(taken 0)
+  foreach(path IN LISTS members)
+    file(RELATIVE_PATH relative ${batch_dir} "${path}")
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR taken "${taken} + 1")
+    math(EXPR in_batch "${taken} % ${LN_TEST_BATCH_SIZE}")
+    if(in_batch EQUAL 0 OR taken EQUAL count)
+      list(LENGTH batches number)
+      set(batch ${batch_dir}/batch_${number}.cpp)
+      # Rewritten only when its members change, so that configuring again
+      # recompiles nothing.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// Made by cmake/BuildSpeed.cmake\n${content}")
+      list(APPEND batches ${batch})
+      set(content "")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
 function(_ln_precompile_heavy_headers target)
   if(NOT LN_PCH)
     return()
   endif()
-  get_target_property(unity ${target} UNITY_BUILD)
-  if(unity)
+  _ln_is_test_code(${target} test_code)
+  if(test_code AND LN_UNITY_TESTS)
     return() # a batch already parses the headers once for its files
   endif()
   get_target_property(own ${target} PRECOMPILE_HEADERS)
@@ -164,6 +219,11 @@ function(_ln_precompile_heavy_headers target)
   foreach(header IN LISTS LN_PCH_HEADERS)
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endforeach()
+  # clang stamps a precompiled header with the time it was made, which makes every
+  # file that uses it a compiler-cache miss in the next build folder.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 function(ln_speed_up_targets)
