@@ -227,6 +227,15 @@ function(_ln_precompile_heavy_headers target)
 endfunction()
 
 function(ln_speed_up_targets)
+  # Qt's test library hands every file that links it the build folder's path
+  # (QT_TESTCASE_BUILDDIR, for QFINDTESTDATA, which no test here uses), which would
+  # keep another checkout's build from taking those files from the compiler cache.
+  if(TARGET Qt5::Test)
+    get_target_property(definitions Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+    set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+  endif()
+
   _ln_all_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
