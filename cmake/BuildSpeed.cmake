@@ -134,12 +134,16 @@ endfunction()
 # few hundred lines of its own, and its bodies are straight-line assertions. So the
 # test programs compile without optimisation (which also lets a debugger follow them
 # line by line) and, with LN_UNITY_TESTS, eight files at a time, so those headers are
-# parsed once per batch. The libraries under test keep the build type's flags.
-# libFuzzer harnesses are left alone: a fuzzer's speed is the point of them.
+# parsed once per batch. The libraries under test keep the build type's flags, and so
+# do the helper libraries under tests/, which benchmarks use as well. libFuzzer
+# harnesses are left alone: a fuzzer's speed is the point of them.
 set(LN_TEST_BATCH_SIZE 8)
 
 function(_ln_speed_up_test_code target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  endif()
   if(LN_UNITY_TESTS)
     _ln_compile_in_batches(${target})
   endif()
