@@ -223,8 +223,8 @@ function(_ln_precompile_heavy_headers target)
   foreach(header IN LISTS LN_PCH_HEADERS)
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endforeach()
-  # clang stamps a precompiled header with the time it was made, which makes every
-  # file that uses it a compiler-cache miss in the next build folder.
+  # clang stamps a precompiled header with the time it was made, which would make
+  # every file that uses it a compiler-cache miss each time the header is made again.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
