@@ -10,7 +10,7 @@ using supplylink::Frame;
 
 namespace {
 
-const Clock::time_point kFirstReply{};
+const Clock::time_point kStart{};
 const Frame kReply = supplylink::BuildResultReply(0, supplylink::resOperationCorrect);
 
 // The sizes of the writes planned for each of `count` replies.
@@ -18,7 +18,7 @@ std::vector<std::vector<std::size_t>> Shapes(FaultInjector& injector, int count)
     std::vector<std::vector<std::size_t>> shapes;
     for (int i = 0; i < count; ++i) {
         std::vector<std::size_t> sizes;
-        for (const auto& chunk : injector.Plan(kReply, kFirstReply + i * 200ms).chunks)
+        for (const auto& chunk : injector.Plan(kReply, kStart + i * 200ms).chunks)
             sizes.push_back(chunk.bytes.size());
         shapes.push_back(sizes);
     }
@@ -76,8 +76,8 @@ TEST(FaultInjector, CorruptedReplyFailsTheChecksumAndKeepsItsContent) {
     FaultSettings settings;
     settings.CorruptEvery = 2;
     FaultInjector injector(settings);
-    const auto first = injector.Plan(kReply, kFirstReply).chunks.at(0).bytes;
-    const auto second = injector.Plan(kReply, kFirstReply).chunks.at(0).bytes;
+    const auto first = injector.Plan(kReply, kStart).chunks.at(0).bytes;
+    const auto second = injector.Plan(kReply, kStart).chunks.at(0).bytes;
     EXPECT_TRUE(supplylink::IsValidFrame(first.data(), first.size()));
     EXPECT_FALSE(supplylink::IsValidFrame(second.data(), second.size()));
     EXPECT_TRUE(std::equal(second.begin(), second.begin() + 25, kReply.begin()));
@@ -88,7 +88,7 @@ TEST(FaultInjector, SplitPauseComesBeforeTheSecondPart) {
     settings.SplitEvery = 1;
     settings.SplitPause = 180ms;
     FaultInjector injector(settings);
-    const TxPlan plan = injector.Plan(kReply, kFirstReply);
+    const TxPlan plan = injector.Plan(kReply, kStart);
     ASSERT_EQ(plan.chunks.size(), 2u);
     EXPECT_EQ(plan.chunks[0].pauseBefore, Clock::duration::zero());
     EXPECT_EQ(plan.chunks[1].pauseBefore, 180ms);
@@ -129,18 +129,18 @@ TEST(FaultInjector, Silence) {
         FaultInjector injector(settings);
         std::vector<bool> sent;
         for (int i = 0; i < 6; ++i)
-            sent.push_back(!injector.Plan(kReply, kFirstReply + i * 100ms).chunks.empty());
+            sent.push_back(!injector.Plan(kReply, kStart + i * 100ms).chunks.empty());
         EXPECT_EQ(sent, c.sent);
     }
 }
 
 TEST(FaultInjector, SilenceToggledAtRunTime) {
     FaultInjector injector(FaultSettings{});
-    injector.Silence(kFirstReply);
-    EXPECT_TRUE(injector.Plan(kReply, kFirstReply + 10s).chunks.empty());
+    injector.Silence(kStart);
+    EXPECT_TRUE(injector.Plan(kReply, kStart + 10s).chunks.empty());
     injector.Unsilence();
-    EXPECT_FALSE(injector.Plan(kReply, kFirstReply + 10s).chunks.empty());
-    injector.Silence(kFirstReply, 1s);
-    EXPECT_TRUE(injector.IsSilent(kFirstReply + 999ms));
-    EXPECT_FALSE(injector.IsSilent(kFirstReply + 1s));
+    EXPECT_FALSE(injector.Plan(kReply, kStart + 10s).chunks.empty());
+    injector.Silence(kStart, 1s);
+    EXPECT_TRUE(injector.IsSilent(kStart + 999ms));
+    EXPECT_FALSE(injector.IsSilent(kStart + 1s));
 }
