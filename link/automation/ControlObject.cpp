@@ -86,6 +86,19 @@ HRESULT NoObject() {
     return Fail(E_POINTER, "No control object was given");
 }
 
+// A size-versioned struct the caller fills in (its first field says how large the
+// caller's version is): there must be one, and it must reach at least `minimum`
+// bytes, the oldest version this library still fills.
+template <typename Sized>
+HRESULT CheckSized(const Sized* sized, std::size_t minimum, const std::string& noun) {
+    if (!sized)
+        return Fail(E_POINTER, "No place was given for the " + noun);
+    if (sized->Size < minimum)
+        return Fail(E_INVALIDARG, "The " + noun + " size " + std::to_string(sized->Size) +
+                                      " is smaller than any " + noun + " this library knows");
+    return S_OK;
+}
+
 } // namespace
 
 const ISupplyLinkXVtbl& ControlVtable() {
@@ -170,11 +183,10 @@ extern "C" HRESULT SupplyLinkX_Dispatch(ISupplyLinkX* obj) {
 extern "C" HRESULT SupplyLinkX_DispatchEvent(ISupplyLinkX* obj, SupplyLinkEvent* event) {
     if (!obj)
         return NoObject();
-    if (!event)
-        return Fail(E_POINTER, "No place was given for the event");
-    if (event->Size < offsetof(SupplyLinkEvent, NewDataFlag) + sizeof event->NewDataFlag)
-        return Fail(E_INVALIDARG, "The event size " + std::to_string(event->Size) +
-                                      " is smaller than any event this library knows");
+    const HRESULT sized = CheckSized(
+        event, offsetof(SupplyLinkEvent, NewDataFlag) + sizeof event->NewDataFlag, "event");
+    if (sized != S_OK)
+        return sized;
     ControlObject* object = ControlObject::From(obj);
     SupplyLinkEvent next{};
     object->vtbl->AddRef(obj); // as in SupplyLinkX_Dispatch
@@ -272,11 +284,10 @@ extern "C" HRESULT SupplyLinkX_GetPortFindings(ISupplyLinkX* obj, SupplyLinkPort
 extern "C" HRESULT SupplyLinkX_GetStatus(ISupplyLinkX* obj, SupplyLinkStatus* status) {
     if (!obj)
         return NoObject();
-    if (!status)
-        return Fail(E_POINTER, "No place was given for the status");
-    if (status->Size < offsetof(SupplyLinkStatus, CtrlResult) + sizeof status->CtrlResult)
-        return Fail(E_INVALIDARG, "The status size " + std::to_string(status->Size) +
-                                      " is smaller than any status this library knows");
+    const HRESULT sized = CheckSized(
+        status, offsetof(SupplyLinkStatus, CtrlResult) + sizeof status->CtrlResult, "status");
+    if (sized != S_OK)
+        return sized;
     const auto& core = Core(obj);
     supplylink::PowerDatas datas;
     core.GetPowerDatas(datas);

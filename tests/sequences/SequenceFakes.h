@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FakeSupplyLink.h"
+#include "ProgramStep.h"
 #include "sequences/SequenceHost.h"
 #include "sequences/SequenceTimer.h"
 #include "sequences/StepRecords.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace ln::test {
-
-// A program step as the grid would hold it.
-inline TProgramStep Step(double volts, double amps, double time, std::uint8_t unit = kStepUnitSec) {
-    TProgramStep step;
-    step.StepVoltage = volts;
-    step.StepCurrent = amps;
-    step.StepTime = time;
-    step.StepUnit = unit;
-    return step;
-}
 
 class SimulatedClock;
 

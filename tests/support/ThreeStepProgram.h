@@ -3,8 +3,8 @@
 // and the same figures, so the two front ends are held to one behaviour.
 #pragma once
 
+#include "ProgramStep.h"
 #include "SimTraffic.h"
-#include "sequences/StepRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,7 @@ namespace ln::test {
 
 // Steps at 1 s, 2 s and 4 s; the run ends at 5 s.
 inline std::vector<TProgramStep> ThreeStepProgram() {
-    const auto step = [](double volts, double amps, double seconds) {
-        TProgramStep s;
-        s.StepVoltage = volts;
-        s.StepCurrent = amps;
-        s.StepTime = seconds;
-        s.StepUnit = kStepUnitSec;
-        return s;
-    };
-    return {step(5, 1, 1), step(10, 0.5, 2), step(2.5, 1.5, 1)};
+    return {Step(5, 1, 1), Step(10, 0.5, 2), Step(2.5, 1.5, 1)};
 }
 
 // Each step's set-points reached the supply, in order, each held for its time.
